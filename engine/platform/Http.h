@@ -12,7 +12,8 @@ namespace engine {
 class Http {
 public:
     static HttpTransport& transport();
-    // nullptr goes back to a default CurlTransport. Requests carried by the old transport fail.
+    // nullptr goes back to a default CurlTransport. The old transport, once released, fails the
+    // requests it still carries.
     static void setTransport(std::shared_ptr<HttpTransport> transport);
     static std::shared_ptr<WebRequest> send(HttpRequest request);
     static void poll() { transport().poll(); }  // once per frame from the frame loop

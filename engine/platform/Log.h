@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,7 +75,7 @@ public:
 
 private:
     struct State;
-    State* state_;
+    std::shared_ptr<State> state_;  // shared with the sink, which a writer may still hold
     Log::Sink previous_;
 };
 

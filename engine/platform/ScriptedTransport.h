@@ -13,9 +13,10 @@ namespace engine {
 // A transport for tests: records every request and answers from a script. A reply is matched by
 // method and URL: the whole URL, or a suffix of it that starts at a path segment ("players/infos"
 // matches "https://host/api/players/infos" but not ".../otherplayers/infos"; a query is part of the
-// URL). Replies for the same route are used first in, first out; the last one of a route stays and
-// answers again only if it was made sticky. A request nothing answers fails with the network
-// error "no scripted reply" (and is recorded).
+// URL). Replies for the same route are used first in, first out; a sticky reply is never used up.
+// A reply is delivered by the (delayPolls + 1)-th poll after the request started, never inside
+// start(). A request nothing answers fails with the network error "no scripted reply" at the next
+// poll (and is recorded).
 class ScriptedTransport final : public HttpTransport {
 public:
     struct Recorded {

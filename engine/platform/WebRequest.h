@@ -15,7 +15,7 @@ class HttpTransport;
 // A request in flight or finished. Created by Http::send(); lives on the main thread.
 // A finished request failed at the network level (no connection, name lookup, TLS, aborted) or at
 // the HTTP level (status 400 or more), or succeeded.
-class WebRequest {
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     explicit WebRequest(HttpRequest request);
     ~WebRequest();
@@ -44,8 +44,10 @@ public:
     // Does nothing once the request is done.
     void abort();
 
-    // Transport side: each finishes the request once; later calls are ignored.
-    void complete(long status, std::string body, HttpHeaders responseHeaders = {});
+    // Transport side: each finishes the request once; later calls are ignored. A status of 400 or
+    // more makes the error text the status line ("HTTP/1.1 404 Not Found"); when the transport has
+    // none, one is made from the status.
+    void complete(long status, std::string body, HttpHeaders responseHeaders = {}, std::string statusLine = {});
     void fail(std::string error);
     void attach(HttpTransport* transport) { transport_ = transport; }
     HttpTransport* transport() const { return transport_; }

@@ -1,0 +1,247 @@
+#include "engine/platform/CurlTransport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool cleanHeaderText(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool cleanHeaderName(std::string_view name) {
+    return !name.empty() && cleanHeaderText(name) &&
+           std::none_of(name.begin(), name.end(), [](char c) { return c == ':' || c == ';' || c == ' '; });
+}
+
+bool hasHeader(const HttpHeaders& headers, std::string_view name) {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
+        return h.first.size() == name.size() &&
+               std::equal(h.first.begin(), h.first.end(), name.begin(),
+                          [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+struct CurlTransport::Impl {
+    struct Transfer {
+        std::shared_ptr<WebRequest> request;
+        CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        std::string body;
+        HttpHeaders responseHeaders;
+        std::string statusLine;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+    };
+
+    Options options;
+    CURLM* multi = nullptr;
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::vector<CURL*> spare;  // finished easy handles, reset and ready again
+    long connects = 0;
+
+    ~Impl() {
+        auto left = std::move(transfers);
+        for (auto& t : left) {
+            curl_multi_remove_handle(multi, t->easy);
+            release(*t);
+            t->request->fail("transport closed");
+        }
+        for (CURL* easy : spare) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+        static_cast<Transfer*>(user)->body.append(data, size * count);
+        return size * count;
+    }
+
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::string_view line = trim(std::string_view(data, size * count));
+        if (line.starts_with("HTTP/")) {
+            // A new response (after a redirect or a 100): forget the previous one's headers.
+            t->statusLine = std::string(line);
+            t->responseHeaders.clear();
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            t->responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
+                                            std::string(trim(line.substr(colon + 1))));
+        }
+        return size * count;
+    }
+
+    CURL* takeEasy() {
+        if (spare.empty()) return curl_easy_init();
+        CURL* easy = spare.back();
+        spare.pop_back();
+        return easy;
+    }
+
+    void release(Transfer& t) {
+        curl_slist_free_all(t.headers);
+        t.headers = nullptr;
+        if (t.easy) {
+            curl_easy_reset(t.easy);
+            spare.push_back(t.easy);
+            t.easy = nullptr;
+        }
+    }
+
+    // Returns an error text when the request cannot be sent as described.
+    std::string configure(Transfer& t) {
+        const HttpRequest& r = t.request->request();
+        CURL* e = t.easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+        curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+        // Verification is not optional: there is deliberately no switch to turn it off.
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+        switch (r.method) {
+            case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+            case HttpMethod::Post: curl_easy_setopt(e, CURLOPT_POST, 1L); break;
+            case HttpMethod::Put: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+            case HttpMethod::Delete: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+        }
+        const bool sendsBody = r.method == HttpMethod::Post || !r.body.empty();
+        if (sendsBody && r.method != HttpMethod::Get) {
+            // The request outlives the transfer, so curl may point into its body.
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        }
+
+        for (const auto& [name, value] : r.headers) {
+            if (!cleanHeaderName(name) || !cleanHeaderText(value)) return "invalid header \"" + name + "\"";
+            // "Name;" is curl's way to send a header with an empty value ("Name:" would drop it).
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            t.headers = curl_slist_append(t.headers, line.c_str());
+        }
+        // A 100-continue round trip costs a whole wait on every POST; the server never needs it.
+        if (!hasHeader(r.headers, "Expect")) t.headers = curl_slist_append(t.headers, "Expect:");
+        // Without this curl labels every body as a form.
+        if (sendsBody && !hasHeader(r.headers, "Content-Type"))
+            t.headers = curl_slist_append(t.headers, "Content-Type:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        return {};
+    }
+
+    void finish(Transfer& t, CURLcode result) {
+        long connectsHere = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connectsHere);
+        connects += connectsHere;
+        if (result == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            t.request->complete(status, std::move(t.body), std::move(t.responseHeaders), std::move(t.statusLine));
+        } else {
+            t.request->fail(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(result)));
+        }
+    }
+};
+
+CurlTransport::CurlTransport() : CurlTransport(Options{}) {}
+
+CurlTransport::CurlTransport(Options options) : impl_(std::make_unique<Impl>()) {
+    globalInit();
+    impl_->options = std::move(options);
+    impl_->multi = curl_multi_init();
+}
+
+CurlTransport::~CurlTransport() = default;
+
+void CurlTransport::start(std::shared_ptr<WebRequest> request) {
+    auto t = std::make_unique<Impl::Transfer>();
+    t->request = std::move(request);
+    t->easy = impl_->multi ? impl_->takeEasy() : nullptr;
+    if (!t->easy) {
+        t->request->fail("cannot start a transfer");
+        return;
+    }
+    if (std::string why = impl_->configure(*t); !why.empty()) {
+        impl_->release(*t);
+        t->request->fail(why);
+        return;
+    }
+    if (CURLMcode rc = curl_multi_add_handle(impl_->multi, t->easy); rc != CURLM_OK) {
+        impl_->release(*t);
+        t->request->fail(curl_multi_strerror(rc));
+        return;
+    }
+    t->request->attach(this);
+    impl_->transfers.push_back(std::move(t));
+}
+
+void CurlTransport::poll() {
+    if (impl_->transfers.empty()) return;
+    int running = 0;
+    curl_multi_perform(impl_->multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        const CURLcode result = msg->data.result;
+        char* priv = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        auto* raw = reinterpret_cast<Impl::Transfer*>(priv);
+        curl_multi_remove_handle(impl_->multi, easy);
+        auto it = std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
+                               [&](const auto& t) { return t.get() == raw; });
+        if (it == impl_->transfers.end()) continue;
+        std::unique_ptr<Impl::Transfer> t = std::move(*it);
+        impl_->transfers.erase(it);
+        impl_->finish(*t, result);
+        impl_->release(*t);
+    }
+}
+
+void CurlTransport::cancel(WebRequest& request) {
+    auto it = std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
+                           [&](const auto& t) { return t->request.get() == &request; });
+    if (it == impl_->transfers.end()) return;
+    std::unique_ptr<Impl::Transfer> t = std::move(*it);
+    impl_->transfers.erase(it);
+    curl_multi_remove_handle(impl_->multi, t->easy);
+    impl_->release(*t);
+}
+
+std::size_t CurlTransport::inFlight() const { return impl_->transfers.size(); }
+long CurlTransport::connectionsOpened() const { return impl_->connects; }
+const CurlTransport::Options& CurlTransport::options() const { return impl_->options; }
+
+}  // namespace engine
