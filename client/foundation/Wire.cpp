@@ -52,42 +52,17 @@ constexpr auto describe(Tag<Badge>)
 
 constexpr auto describe(Tag<Player>)
 {
-    return std::tuple{F(Player, identifier),
-                      F(Player, email),
-                      F(Player, name),
-                      F(Player, picture),
-                      F(Player, first_name),
-                      F(Player, last_name),
-                      F(Player, country_id),
-                      F(Player, country_name),
-                      F(Player, type),
-                      F(Player, coins),
-                      F(Player, gems),
-                      F(Player, next_lives_date),
-                      F(Player, lives),
-                      F(Player, country_bonus),
-                      F(Player, country_bonus_hebdo),
-                      F(Player, next_level_percent),
-                      F(Player, next_level_score),
-                      F(Player, exp),
-                      F(Player, level),
-                      F(Player, rank),
-                      F(Player, country_rank),
-                      F(Player, last_active),
-                      F(Player, created_date),
-                      F(Player, games),
-                      F(Player, win),
-                      F(Player, loses),
-                      F(Player, remove_ads),
-                      F(Player, availble_reward),
-                      F(Player, roles),
-                      F(Player, badges),
-                      F(Player, league_id),
-                      F(Player, league_rank),
-                      F(Player, league_exp),
-                      F(Player, previous_league_rank),
-                      F(Player, christmas_game_remaining),
-                      F(Player, next_christmas_game_date)};
+    return std::tuple{F(Player, identifier), F(Player, email), F(Player, name), F(Player, picture),
+                      F(Player, first_name), F(Player, last_name), F(Player, country_id),
+                      F(Player, country_name), F(Player, type), F(Player, coins), F(Player, gems),
+                      F(Player, next_lives_date), F(Player, lives), F(Player, country_bonus),
+                      F(Player, country_bonus_hebdo), F(Player, next_level_percent),
+                      F(Player, next_level_score), F(Player, exp), F(Player, level), F(Player, rank),
+                      F(Player, country_rank), F(Player, last_active), F(Player, created_date),
+                      F(Player, games), F(Player, win), F(Player, loses), F(Player, remove_ads),
+                      F(Player, availble_reward), F(Player, roles), F(Player, badges), F(Player, league_id),
+                      F(Player, league_rank), F(Player, league_exp), F(Player, previous_league_rank),
+                      F(Player, christmas_game_remaining), F(Player, next_christmas_game_date)};
 }
 
 constexpr auto describe(Tag<BadgeId>) { return std::tuple{F(BadgeId, id)}; }
@@ -101,7 +76,8 @@ constexpr auto describe(Tag<VersusResponse>)
 
 constexpr auto describe(Tag<CategoriesPerformanceResponse>)
 {
-    return std::tuple{F(CategoriesPerformanceResponse, category_id), F(CategoriesPerformanceResponse, percent)};
+    return std::tuple{F(CategoriesPerformanceResponse, category_id),
+                      F(CategoriesPerformanceResponse, percent)};
 }
 
 constexpr auto describe(Tag<Country>)
@@ -124,24 +100,22 @@ constexpr auto describe(Tag<CountryLoginResponse>)
 
 constexpr auto describe(Tag<QuestionReview>)
 {
-    return std::tuple{F(QuestionReview, correct),     F(QuestionReview, duration), F(QuestionReview, percent),
-                      F(QuestionReview, question),    F(QuestionReview, question_id),
-                      F(QuestionReview, response),    F(QuestionReview, reported)};
+    return std::tuple{F(QuestionReview, correct), F(QuestionReview, duration), F(QuestionReview, percent),
+                      F(QuestionReview, question), F(QuestionReview, question_id),
+                      F(QuestionReview, response), F(QuestionReview, reported)};
 }
 
 constexpr auto describe(Tag<Message>)
 {
-    return std::tuple{F(Message, text),       F(Message, sender_id),       F(Message, receiver_id),
-                      F(Message, date),       F(Message, game_session_id), F(Message, message_id),
-                      F(Message, seen)};
+    return std::tuple{F(Message, text), F(Message, sender_id), F(Message, receiver_id), F(Message, date),
+                      F(Message, game_session_id), F(Message, message_id), F(Message, seen)};
 }
 
 constexpr auto describe(Tag<Game>)
 {
-    return std::tuple{F(Game, identifier), F(Game, creation_date), F(Game, game_state),
-                      F(Game, exp),        F(Game, player),        F(Game, target),
-                      F(Game, country_bonus), F(Game, score),      F(Game, question_result_responses),
-                      F(Game, coins),      F(Game, poke),          F(Game, gems)};
+    return std::tuple{F(Game, identifier), F(Game, creation_date), F(Game, game_state), F(Game, exp),
+                      F(Game, player), F(Game, target), F(Game, country_bonus), F(Game, score),
+                      F(Game, question_result_responses), F(Game, coins), F(Game, poke), F(Game, gems)};
 }
 
 constexpr auto describe(Tag<GameSession>)
@@ -154,9 +128,8 @@ constexpr auto describe(Tag<Question>)
 {
     return std::tuple{F(Question, question_id), F(Question, answered), F(Question, category),
                       F(Question, correct_answer), F(Question, difficulty), F(Question, incorrect_answers),
-                      F(Question, question), F(Question, type), F(Question, points),
-                      F(Question, mandatory), F(Question, country), F(Question, dislike),
-                      F(Question, like), F(Question, picture)};
+                      F(Question, question), F(Question, type), F(Question, points), F(Question, mandatory),
+                      F(Question, country), F(Question, dislike), F(Question, like), F(Question, picture)};
 }
 
 constexpr auto describe(Tag<Proposition>)
@@ -169,8 +142,8 @@ constexpr auto describe(Tag<Proposition>)
 
 constexpr auto describe(Tag<GuestRequest>)
 {
-    return std::tuple{F(GuestRequest, avatar_id), F(GuestRequest, country_id), F(GuestRequest, firebase_token),
-                      F(GuestRequest, name), F(GuestRequest, email)};
+    return std::tuple{F(GuestRequest, avatar_id), F(GuestRequest, country_id),
+                      F(GuestRequest, firebase_token), F(GuestRequest, name), F(GuestRequest, email)};
 }
 
 constexpr auto describe(Tag<ChangeLoginTypeRequest>) { return std::tuple{F(ChangeLoginTypeRequest, facebook_token)}; }
@@ -178,8 +151,9 @@ constexpr auto describe(Tag<CountryUpdateRequest>) { return std::tuple{F(Country
 
 constexpr auto describe(Tag<DeviceRequest>)
 {
-    return std::tuple{F(DeviceRequest, device_type), F(DeviceRequest, firebase_id), F(DeviceRequest, language),
-                      F(DeviceRequest, os_version), F(DeviceRequest, app_version)};
+    return std::tuple{F(DeviceRequest, device_type), F(DeviceRequest, firebase_id),
+                      F(DeviceRequest, language), F(DeviceRequest, os_version),
+                      F(DeviceRequest, app_version)};
 }
 
 constexpr auto describe(Tag<PictureUpdateRequest>) { return std::tuple{F(PictureUpdateRequest, picture)}; }
@@ -212,21 +186,22 @@ constexpr auto describe(Tag<SoloRequest>) { return std::tuple{F(SoloRequest, cat
 
 constexpr auto describe(Tag<GameRequest>)
 {
-    return std::tuple{F(GameRequest, multiplayer_request), F(GameRequest, solo_request), F(GameRequest, type)};
+    return std::tuple{F(GameRequest, multiplayer_request), F(GameRequest, solo_request),
+                      F(GameRequest, type)};
 }
 
 constexpr auto describe(Tag<GameResultRequest>)
 {
     return std::tuple{F(GameResultRequest, price_bonus), F(GameResultRequest, correct),
-                      F(GameResultRequest, duration),    F(GameResultRequest, game_id),
-                      F(GameResultRequest, session_id),  F(GameResultRequest, question_id),
+                      F(GameResultRequest, duration), F(GameResultRequest, game_id),
+                      F(GameResultRequest, session_id), F(GameResultRequest, question_id),
                       F(GameResultRequest, response)};
 }
 
 constexpr auto describe(Tag<MessageRequest>)
 {
-    return std::tuple{F(MessageRequest, game_session_id), F(MessageRequest, date), F(MessageRequest, sender_id),
-                      F(MessageRequest, receiver_id), F(MessageRequest, text)};
+    return std::tuple{F(MessageRequest, game_session_id), F(MessageRequest, date),
+                      F(MessageRequest, sender_id), F(MessageRequest, receiver_id), F(MessageRequest, text)};
 }
 
 constexpr auto describe(Tag<Answer>) { return std::tuple{F(Answer, name)}; }

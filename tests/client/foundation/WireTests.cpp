@@ -143,6 +143,40 @@ TEST(WireWrite, RecordsWithoutValueAreWrittenAsTheirDefaults)
                   R"("poke":false,"gems":0}],"messages":[],"chat_available":false})");
 }
 
+// The key list of each remaining record, so that a field left out of its description shows.
+TEST(WireWrite, ServerRecordsKeepEveryKeyInOrder)
+{
+    const WriteCase cases[] = {
+        {"Badge", Wire::write(Badge{}), R"({"player_id":"","badge_id":"","seen":false,"available":false,"percent":0})"},
+        {"BadgeId", Wire::write(BadgeId{}), R"({"id":""})"},
+        {"Avatar", Wire::write(Avatar{}), R"({"id":"","url":""})"},
+        {"LeagueInfo", Wire::write(LeagueInfo{}), R"({"end_date":"","id":0})"},
+        {"VersusResponse", Wire::write(VersusResponse{}), R"({"game":0,"win":0,"lost":0})"},
+        {"CategoriesPerformanceResponse", Wire::write(CategoriesPerformanceResponse{}),
+         R"({"category_id":"","percent":""})"},
+        {"Country", Wire::write(Country{}), R"({"name":"","country_code":"","currency":""})"},
+        {"Language", Wire::write(Language{}), R"({"name":"","code":""})"},
+        {"Category", Wire::write(Category{}), R"({"id":"","name":"","end_daily_date":""})"},
+        {"CountryLoginResponse", Wire::write(CountryLoginResponse{}), R"({"continent":"","countryCode":"","city":""})"},
+        {"QuestionReview", Wire::write(QuestionReview{}),
+         R"({"correct":false,"duration":0,"percent":0,"question":"","question_id":"","response":"","reported":false})"},
+        {"Question", Wire::write(Question{}),
+         R"({"question_id":0,"answered":false,"category":"","correct_answer":"","difficulty":"",)"
+         R"("incorrect_answers":[],"question":"","type":"","points":0,"mandatory":false,"country":"",)"
+         R"("dislike":0,"like":0,"picture":""})"},
+        {"Message", Wire::write(Message{}),
+         R"({"text":"","sender_id":"","receiver_id":"","date":"","game_session_id":0,"message_id":0,"seen":false})"},
+        {"Proposition", Wire::write(Proposition{}),
+         R"({"questionId":0,"category_id":"","correct_answer":"","approvers":[],"incorrect_answers":[],)"
+         R"("countries":"","creator":"","difficulty":"","name":"","language":"","picture":""})"},
+        {"Bonus", Wire::write(Bonus{"fifty", 100}), R"({"identifier":"fifty","price":100})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.written, c.expected);
+    }
+}
+
 // ---- reading ----
 
 TEST(WireRead, AbsentAndNullKeysLeaveFieldsEmpty)
