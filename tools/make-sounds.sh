@@ -36,9 +36,14 @@ tone() {
 "${SOX[@]}" -m -v 0.9 "$work/click_body.wav" -v 0.25 "$work/click_noise.wav" "${FMT[@]}" \
     "$out/Button.wav" gain -n -6
 
-# PopupClose: a short airy whoosh, filtered noise swelling and dying away.
-"${SOX[@]}" -n "${FMT[@]}" "$out/PopupClose.wav" synth 0.28 pinknoise \
-    sinc 500-4500 fade q 0.12 0.28 0.16 gain -n -10
+# PopupClose: a short airy whoosh falling in pitch: three overlapping bands of noise, high to low.
+i=0
+for band in 3200 1600 800; do
+    "${SOX[@]}" -n "${FMT[@]}" "$work/w$i.wav" synth 0.16 pinknoise band "$band" "$((band / 2))" \
+        fade q 0.06 0.16 0.09 pad "$(awk "BEGIN{print $i*0.06}")" 0
+    i=$((i + 1))
+done
+"${SOX[@]}" -m "$work/w0.wav" "$work/w1.wav" "$work/w2.wav" "${FMT[@]}" "$out/PopupClose.wav" gain -n -10
 
 # Correct: a rising two-note chime (E6 then A6).
 tone "$work/c1.wav" 0.16 1318.5
@@ -58,7 +63,7 @@ tone "$work/p1.wav" 0.12 523.25
 tone "$work/p2.wav" 0.12 659.25
 tone "$work/p3.wav" 0.12 783.99
 "${SOX[@]}" -n "${FMT[@]}" "$work/p4.wav" synth 0.9 triangle 1046.5 triangle 1318.5 triangle 1568 \
-    remix 1v0.45,2v0.3,3v0.3 fade q 0.01 0.9 0.6 gain -n -3
+    remix 1v0.45,2v0.3,3v0.3 lowpass 5000 fade q 0.01 0.9 0.6 gain -n -3
 "${SOX[@]}" "$work/p1.wav" "$work/p2.wav" "$work/p3.wav" "$work/p4.wav" "${FMT[@]}" \
     "$out/WheelPrize.wav" gain -n -3
 
