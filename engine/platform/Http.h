@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// The process-wide transport. The default is a CurlTransport with default options; tests and the
-// bootstrap (for the trusted CA file) install their own.
+// The process-wide transport, main thread only. The default is a CurlTransport with default
+// options; tests and the bootstrap (for the trusted CA file) install their own:
+//   Http::setTransport(std::make_shared<CurlTransport>(CurlTransport::Options{caFile}));
 class Http {
 public:
     static HttpTransport& transport();

@@ -13,7 +13,8 @@ std::string_view toString(HttpMethod method);  // "GET", "POST", "PUT", "DELETE"
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// What to send. Headers go out in the order given; the body is sent byte for byte.
+// What to send. Headers go out in the order given (an empty value is sent as an empty header);
+// the body is sent byte for byte (a GET sends none).
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "engine/platform/HttpTransport.h"
 
 namespace engine {
@@ -64,10 +66,10 @@ std::string_view reason(long status) {
 void WebRequest::complete(long status, std::string body, HttpHeaders responseHeaders, std::string statusLine) {
     if (done_) return;
     if (status >= 400) {
-        if (statusLine.empty()) {
-            statusLine = "HTTP/1.1 " + std::to_string(status);
+        if (statusLine.empty()) statusLine = "HTTP/1.1 " + std::to_string(status);
+        // HTTP/2 status lines carry no reason phrase.
+        if (std::count(statusLine.begin(), statusLine.end(), ' ') < 2)
             if (auto r = reason(status); !r.empty()) statusLine += ' ' + std::string(r);
-        }
         error_ = std::move(statusLine);
     }
     status_ = status;
