@@ -1,0 +1,105 @@
+#include "server/api/Router.h"
+
+#include "server/api/Body.h"
+#include "server/core/ApiError.h"
+#include "server/core/Catalog.h"
+#include "server/core/Players.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+
+namespace quizserver {
+
+Reply Reply::json(std::string body, int status) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+Reply Reply::error(int status, const std::string& message) {
+    return json(nlohmann::json{{"error", message}}.dump(), status);
+}
+
+Call::Call(const Request& req, std::vector<std::string> params, Players& players)
+    : req_(req), params_(std::move(params)), players_(players) {}
+
+const std::string& Call::header(const std::string& lowerName) const {
+    static const std::string none;
+    auto it = req_.headers.find(lowerName);
+    return it == req_.headers.end() ? none : it->second;
+}
+
+Id Call::idParam(size_t i) const {
+    const std::string& s = param(i);
+    Id v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v <= 0) throw ApiError::notFound("no such id: " + s);
+    return v;
+}
+
+std::string Call::lang() const { return normaliseLanguage(header("language")); }
+
+Id Call::player() {
+    if (!player_) player_ = players_.authenticate(header("access_token"));
+    return *player_;
+}
+
+Body Call::body() const {
+    if (req_.body.find_first_not_of(" \t\r\n") == std::string::npos) return Body(nlohmann::json::object());
+    nlohmann::json j = nlohmann::json::parse(req_.body, nullptr, false);
+    if (j.is_discarded()) throw ApiError::badRequest("the body is not JSON");
+    if (!j.is_object()) throw ApiError::badRequest("the body must be a JSON object");
+    return Body(std::move(j));
+}
+
+std::vector<std::string> Router::segments(const std::string& path) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '/') ++i;
+        if (i >= path.size()) break;
+        const auto end = path.find('/', i);
+        out.push_back(path.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        if (end == std::string::npos) break;
+        i = end;
+    }
+    return out;
+}
+
+void Router::add(const std::string& method, const std::string& pattern, Handler handler) {
+    routes_.push_back({method, segments(pattern), std::move(handler)});
+}
+
+Reply Router::dispatch(const Request& req) const {
+    // Empty segments collapse, so both slash forms and a trailing slash match.
+    const auto parts = segments(req.path);
+    bool pathKnown = false;
+    for (const auto& route : routes_) {
+        if (route.pattern.size() != parts.size()) continue;
+        std::vector<std::string> params;
+        bool match = true;
+        for (size_t i = 0; i < parts.size() && match; ++i) {
+            if (route.pattern[i] == "{}") params.push_back(parts[i]);
+            else match = route.pattern[i] == parts[i];
+        }
+        if (!match) continue;
+        pathKnown = true;
+        if (route.method != req.method) continue;
+        try {
+            Call call(req, std::move(params), players_);
+            return route.handler(call);
+        } catch (const ApiError& e) {
+            return Reply::error(e.status(), e.what());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            return Reply::error(500, "internal error");
+        }
+    }
+    if (pathKnown) return Reply::error(405, "method not allowed");
+    return Reply::error(404, "no such path");
+}
+
+} // namespace quizserver

@@ -1,0 +1,84 @@
+#pragma once
+// Routes match paths as the client builds them: "//categories" and "/categories" and
+// "categories" are the same path, as are "languages/" and "languages". A route parses and
+// authenticates; the rules decide; errors become status codes with {"error": "..."}.
+#include "server/store/Rows.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quizserver {
+
+class Body;
+class Players;
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    // A long-lived stream: called until it returns false; each call writes through `write`,
+    // which returns false when the peer is gone. `onClose` runs once at the end.
+    std::function<bool(const std::function<bool(const std::string&)>& write)> stream;
+    std::function<void()> onClose;
+
+    static Reply json(std::string body, int status = 200);
+    static Reply error(int status, const std::string& message);
+};
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> headers;  // lower-case names
+    std::string body;
+    std::string remoteAddr;
+};
+
+class Call {
+public:
+    Call(const Request& req, std::vector<std::string> params, Players& players);
+
+    const std::string& header(const std::string& lowerName) const;
+    const std::string& param(size_t i) const { return params_.at(i); }
+    // A positive decimal id from the path; 404 otherwise.
+    Id idParam(size_t i) const;
+    // "fr" or "en" from the language header.
+    std::string lang() const;
+    // The caller, from the access_token header; 401 when missing or unknown.
+    Id player();
+    // The JSON object body (an empty body reads as {}); 400 when it is not a JSON object.
+    Body body() const;
+    const Request& request() const { return req_; }
+
+private:
+    const Request& req_;
+    std::vector<std::string> params_;
+    Players& players_;
+    std::optional<Id> player_;
+};
+
+using Handler = std::function<Reply(Call&)>;
+
+class Router {
+public:
+    explicit Router(Players& players) : players_(players) {}
+    // pattern: segments separated by "/", "{}" matches one segment
+    void add(const std::string& method, const std::string& pattern, Handler handler);
+    Reply dispatch(const Request& req) const;
+
+    static std::vector<std::string> segments(const std::string& path);
+
+private:
+    struct Route {
+        std::string method;
+        std::vector<std::string> pattern;
+        Handler handler;
+    };
+    std::vector<Route> routes_;
+    Players& players_;
+};
+
+} // namespace quizserver

@@ -1,0 +1,29 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quizserver {
+
+struct Options {
+    std::string dataDir;
+    std::string host = "127.0.0.1";
+    int port = 8443;
+    bool plainHttp = false;
+    std::string tlsCert;
+    std::string tlsKey;
+    std::string publicUrl;  // default: built from the listen address
+    std::string defaultCountry = "global";
+    std::vector<std::string> admins;
+    bool seed = false;
+    std::string assets;
+    int threads = 96;
+    int maxStreams = 32;
+    int botDelay = 6;
+    bool syncFull = false;
+};
+
+// None with `error` set (or empty for --help, with `help` filled).
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& help);
+
+} // namespace quizserver

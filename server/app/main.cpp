@@ -1,0 +1,143 @@
+// quiz-server: the reference game server.
+#include "server/api/HttpServer.h"
+#include "server/api/Router.h"
+#include "server/api/Routes.h"
+#include "server/app/Options.h"
+#include "server/core/Clock.h"
+#include "server/core/Services.h"
+#include "server/core/WorldSeeder.h"
+#include "server/store/SqliteStore.h"
+
+#include <fmt/core.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+using namespace quizserver;
+
+int main(int argc, char** argv) {
+    std::string error, help;
+    auto options = parseOptions(argc, argv, error, help);
+    if (!options) {
+        if (!help.empty()) {
+            fmt::print("{}", help);
+            return 0;
+        }
+        fmt::print(stderr, "quiz-server: {}\n", error);
+        return 2;
+    }
+    const Options& o = *options;
+
+    // Signals are taken by one thread with sigwait, so stopping is orderly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        std::filesystem::create_directories(o.dataDir);
+        SqliteStore store((std::filesystem::path(o.dataDir) / "quiz.sqlite").string(),
+                          o.syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal);
+        SystemClock clock;
+
+        const std::filesystem::path assets(o.assets);
+        Config config;
+        config.publicUrl = o.publicUrl;
+        config.defaultCountry = o.defaultCountry;
+        config.admins.insert(o.admins.begin(), o.admins.end());
+        config.questionsDir = (assets / "server" / "questions").string();
+        config.avatarsDir = (assets / "server" / "avatars").string();
+        config.flagsDir = (assets / "resources" / "flags").string();
+        config.picturesDir = (assets / "server" / "pictures").string();
+        config.botDelaySeconds = o.botDelay;
+
+        Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
+        fmt::print(stderr, "quiz-server: {} questions loaded, {} skipped\n", services.bankReport.loaded,
+                   services.bankReport.problems.size());
+        for (const auto& p : services.bankReport.problems) fmt::print(stderr, "  skipped {}\n", p);
+        fmt::print(stderr, "quiz-server: {} avatars, {} countries, store {}\n", services.catalog.avatars().size(),
+                   services.countries.list("en").size(), store.durability());
+
+        if (o.seed && store.countPlayers() == 0) {
+            const auto report = seedWorld(store, clock, services.catalog, (assets / "server" / "bots.json").string());
+            if (!report.problem.empty()) fmt::print(stderr, "quiz-server: not seeded: {}\n", report.problem);
+            else fmt::print(stderr, "quiz-server: seeded {} bots and {} past duels\n", report.bots, report.duels);
+        }
+
+        Router router(services.players);
+        addAllRoutes(router, services);
+        HttpOptions http;
+        if (!o.plainHttp) {
+            http.tlsCert = o.tlsCert;
+            http.tlsKey = o.tlsKey;
+        }
+        http.requestThreads = static_cast<size_t>(o.threads);
+        http.maxPushStreams = static_cast<size_t>(o.maxStreams);
+        HttpServer server(router, http);
+        if (!server.valid()) {
+            fmt::print(stderr, "quiz-server: cannot load the TLS certificate or key\n");
+            return 1;
+        }
+        const int port = server.bind(o.host, o.port);
+        if (port < 0) {
+            fmt::print(stderr, "quiz-server: cannot listen on {}:{}\n", o.host, o.port);
+            return 1;
+        }
+
+        std::atomic<bool> stopping{false};
+        std::mutex m;
+        std::condition_variable cv;
+        std::thread botThread([&] {
+            std::unique_lock<std::mutex> lock(m);
+            while (!stopping) {
+                lock.unlock();
+                try {
+                    services.bots.runDue();
+                } catch (const std::exception& e) {
+                    fmt::print(stderr, "quiz-server: bots: {}\n", e.what());
+                }
+                lock.lock();
+                cv.wait_for(lock, std::chrono::seconds(1), [&] { return stopping.load(); });
+            }
+        });
+        std::thread signalThread([&] {
+            int sig = 0;
+            sigwait(&signals, &sig);
+            if (stopping) return;
+            fmt::print(stderr, "quiz-server: stopping\n");
+            {
+                std::lock_guard<std::mutex> lock(m);
+                stopping = true;
+            }
+            cv.notify_all();
+            services.push.shutdown();
+            server.stop();
+        });
+
+        fmt::print(stderr, "quiz-server: listening on {}://{}:{}/ (public URL {})\n", o.plainHttp ? "http" : "https",
+                   o.host, port, o.publicUrl);
+        server.run();
+        if (!stopping) {
+            // run() returned by itself: wake the signal thread so it can end.
+            {
+                std::lock_guard<std::mutex> lock(m);
+                stopping = true;
+            }
+            cv.notify_all();
+            kill(getpid(), SIGTERM);
+        }
+        signalThread.join();
+        botThread.join();
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "quiz-server: {}\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Sign-in, the player's own account and how any player is shown.
+#include "server/core/Views.h"
+
+#include <string>
+
+namespace quizserver {
+
+class Store;
+class Clock;
+class Catalog;
+class Countries;
+struct Config;
+
+struct GuestLogin {
+    std::string token;     // the app-instance id, used as the guest's access token
+    std::string avatarId;  // optional
+    std::string countryId; // optional
+    std::string email;     // optional
+};
+
+struct DeviceUpdate {
+    std::string deviceType;
+    std::string pushToken;
+    std::string language;
+    std::string osVersion;
+    std::string appVersion;
+};
+
+class Players {
+public:
+    Players(Store& store, const Clock& clock, const Config& config, const Catalog& catalog, const Countries& countries);
+
+    // 401 for a missing or unknown token.
+    Id authenticate(const std::string& accessToken);
+
+    PlayerView guestLogin(const GuestLogin& in, const std::string& lang);
+    std::string issueSocialToken(const std::string& name, const std::string& email);
+    PlayerView socialLogin(const std::string& socialToken, const std::string& lang);
+    PlayerView changeLogin(Id player, const std::string& socialToken, const std::string& lang);
+
+    PlayerView updateCountry(Id player, const std::string& code, const std::string& lang);
+    PlayerView updatePicture(Id player, const std::string& url, const std::string& lang);
+    PlayerView updateProfile(Id player, const std::string& name, const std::string& imageUrl, const std::string& lang);
+    PlayerView updateDevice(Id player, const DeviceUpdate& in, const std::string& lang);
+    void recordEvent(Id player, const std::string& kind);
+
+    PlayerView view(Id player, bool self, const std::string& lang);
+    PlayerView view(PlayerRow row, bool self, const std::string& lang);
+    PlayerRow load(Id player);  // lives settled; 404 when unknown
+
+    std::string avatarUrl(const std::string& file) const;
+    std::string staticUrl(const std::string& path) const;  // absolute URL of a file under static/
+    // The avatar file a URL (or bare avatar id) names, or empty when it is not one of ours.
+    std::string avatarFileOf(const std::string& urlOrId) const;
+    // Names are trimmed and must hold 1 to 24 printable characters.
+    static std::optional<std::string> cleanName(const std::string& raw);
+
+private:
+    PlayerRow newPlayer(const std::string& type);
+
+    Store& store_;
+    const Clock& clock_;
+    const Config& config_;
+    const Catalog& catalog_;
+    const Countries& countries_;
+};
+
+} // namespace quizserver

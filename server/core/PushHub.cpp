@@ -1,0 +1,126 @@
+#include "server/core/PushHub.h"
+
+#include "server/core/Clock.h"
+#include "server/core/Tokens.h"
+#include "server/store/Store.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quizserver {
+
+namespace {
+constexpr size_t kWaitingPerDevice = 20;
+constexpr size_t kWaitingDevices = 10000;
+} // namespace
+
+std::optional<std::string> PushStream::next(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, timeout, [&] { return closed_ || !queue_.empty(); });
+    if (queue_.empty()) return std::nullopt;
+    std::string m = std::move(queue_.front());
+    queue_.pop_front();
+    return m;
+}
+
+bool PushStream::closed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_;
+}
+
+PushHub::PushHub(Store& store, const Clock& clock, size_t maxStreams)
+    : store_(store), clock_(clock), maxStreams_(maxStreams) {}
+
+PushHub::~PushHub() { shutdown(); }
+
+std::string PushHub::registerInstance(const std::string& appInstanceId) {
+    std::string token = randomToken();
+    store_.putPushRegistration(appInstanceId, hashToken(token), clock_.now());
+    return token;
+}
+
+bool PushHub::knownToken(const std::string& token) {
+    return !token.empty() && store_.pushTokenKnown(hashToken(token));
+}
+
+std::shared_ptr<PushStream> PushHub::open(const std::string& token) {
+    const std::string hash = hashToken(token);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_ || streams_.size() >= maxStreams_) return nullptr;
+    auto stream = std::make_shared<PushStream>();
+    if (auto w = waiting_.find(hash); w != waiting_.end()) {
+        stream->queue_ = std::move(w->second);
+        waiting_.erase(w);
+    }
+    streams_.emplace(hash, stream);
+    return stream;
+}
+
+void PushHub::close(const std::shared_ptr<PushStream>& stream) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = streams_.begin(); it != streams_.end(); ++it)
+        if (it->second == stream) {
+            streams_.erase(it);
+            break;
+        }
+}
+
+size_t PushHub::openStreams() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return streams_.size();
+}
+
+std::string PushHub::messageJson(const PushNote& note, const std::string& lang) {
+    const bool fr = lang == "fr";
+    std::string body;
+    if (note.kind == "played")
+        body = fr ? note.fromName + " a joué, c'est ton tour !" : note.fromName + " played, it's your turn!";
+    else if (note.kind == "wrote")
+        body = fr ? note.fromName + " t'a écrit un message" : note.fromName + " sent you a message";
+    else if (note.kind == "poked")
+        body = fr ? note.fromName + " attend que tu joues" : note.fromName + " is waiting for you to play";
+    else
+        body = fr ? "Le duel contre " + note.fromName + " est terminé" : "Your duel against " + note.fromName + " is over";
+    nlohmann::json m;
+    m["notification"] = {{"title", fr ? "Duel" : "Duel"}, {"body", body}};
+    m["data"] = {{"type", note.kind}, {"session_id", std::to_string(note.sessionId)}};
+    return m.dump();
+}
+
+void PushHub::send(const PushNote& note) {
+    for (const auto& device : store_.devices(note.to)) deliver(device.pushTokenHash, messageJson(note, device.language));
+}
+
+void PushHub::deliver(const std::string& tokenHash, const std::string& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [b, e] = streams_.equal_range(tokenHash);
+    if (b == e) {
+        if (waiting_.size() >= kWaitingDevices && !waiting_.count(tokenHash)) return;
+        auto& q = waiting_[tokenHash];
+        q.push_back(message);
+        while (q.size() > kWaitingPerDevice) q.pop_front();
+        return;
+    }
+    for (auto it = b; it != e; ++it) {
+        auto& s = *it->second;
+        {
+            std::lock_guard<std::mutex> l(s.mutex_);
+            s.queue_.push_back(message);
+            while (s.queue_.size() > kWaitingPerDevice) s.queue_.pop_front();
+        }
+        s.cv_.notify_one();
+    }
+}
+
+void PushHub::shutdown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    for (auto& [hash, s] : streams_) {
+        {
+            std::lock_guard<std::mutex> l(s->mutex_);
+            s->closed_ = true;
+        }
+        s->cv_.notify_all();
+    }
+}
+
+} // namespace quizserver

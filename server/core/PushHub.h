@@ -1,0 +1,75 @@
+#pragma once
+// The push channel of the push stand-in: registrations, open event streams, and messages for
+// a player's devices. Streams are bounded; messages for a device without an open stream wait
+// in a short queue (kept in memory only).
+#include "server/store/Rows.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quizserver {
+
+class Store;
+class Clock;
+
+struct PushNote {
+    Id to = 0;              // player
+    std::string kind;       // "played", "wrote", "poked", "finished"
+    Id sessionId = 0;
+    std::string fromName;   // who caused it
+};
+
+class PushStream {
+public:
+    // Waits up to `timeout` for the next message; none on time-out or when closed.
+    std::optional<std::string> next(std::chrono::milliseconds timeout);
+    bool closed() const;
+
+private:
+    friend class PushHub;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::string> queue_;
+    bool closed_ = false;
+};
+
+class PushHub {
+public:
+    PushHub(Store& store, const Clock& clock, size_t maxStreams);
+    ~PushHub();
+
+    std::string registerInstance(const std::string& appInstanceId);
+    bool knownToken(const std::string& token);
+
+    // None when the token is unknown (check first) or too many streams are open.
+    std::shared_ptr<PushStream> open(const std::string& token);
+    void close(const std::shared_ptr<PushStream>& stream);
+    size_t openStreams() const;
+
+    // Sends one data message per device of the player.
+    void send(const PushNote& note);
+    // Closes every stream (server stopping).
+    void shutdown();
+
+    static std::string messageJson(const PushNote& note, const std::string& lang);
+
+private:
+    void deliver(const std::string& tokenHash, const std::string& message);
+
+    Store& store_;
+    const Clock& clock_;
+    const size_t maxStreams_;
+    mutable std::mutex mutex_;
+    std::multimap<std::string, std::shared_ptr<PushStream>> streams_;  // by token hash
+    std::map<std::string, std::deque<std::string>> waiting_;           // by token hash
+    bool stopped_ = false;
+};
+
+} // namespace quizserver

@@ -1,0 +1,19 @@
+#include "server/core/Services.h"
+
+#include "server/core/Tokens.h"
+
+namespace quizserver {
+
+Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStreams, std::function<double()> botRoll)
+    : config(std::move(cfg)),
+      store(st),
+      clock(clk),
+      catalog(config.avatarsDir),
+      bankReport(bank.load(config.questionsDir, store)),
+      players(store, clock, config, catalog, countries),
+      push(store, clock, maxPushStreams),
+      games(store, clock, players, bank, push),
+      chat(store, clock, games, players),
+      bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }) {}
+
+} // namespace quizserver

@@ -1,0 +1,39 @@
+#pragma once
+// Everything the routes call, built once per server from its settings, store and clock.
+#include "server/core/Bots.h"
+#include "server/core/Catalog.h"
+#include "server/core/Chat.h"
+#include "server/core/Config.h"
+#include "server/core/Countries.h"
+#include "server/core/Games.h"
+#include "server/core/Players.h"
+#include "server/core/PushHub.h"
+#include "server/core/QuestionBank.h"
+
+#include <functional>
+
+namespace quizserver {
+
+class Store;
+class Clock;
+
+class Services {
+public:
+    Services(Config config, Store& store, const Clock& clock, size_t maxPushStreams = 32,
+             std::function<double()> botRoll = {});
+
+    Config config;
+    Store& store;
+    const Clock& clock;
+    Countries countries;
+    Catalog catalog;
+    QuestionBank bank;
+    BankReport bankReport;
+    Players players;
+    PushHub push;
+    Games games;
+    Chat chat;
+    Bots bots;
+};
+
+} // namespace quizserver

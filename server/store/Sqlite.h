@@ -1,0 +1,65 @@
+#pragma once
+// Thin RAII wrapper over the SQLite C API, used only inside the SQLite store.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quizserver {
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    SqliteStatement& bind(int index, std::int64_t value);
+    SqliteStatement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    SqliteStatement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    SqliteStatement& bind(int index, std::string_view value);
+    SqliteStatement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    SqliteStatement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    SqliteStatement& bind(int index, const std::optional<std::string>& value);
+    SqliteStatement& bind(int index, const std::optional<std::int64_t>& value);
+    SqliteStatement& bindNull(int index);
+
+    // True while a row is available.
+    bool step();
+    void run() { while (step()) {} }
+    void reset();
+
+    std::int64_t int64(int column) const;
+    int int32(int column) const { return static_cast<int>(int64(column)); }
+    bool boolean(int column) const { return int64(column) != 0; }
+    std::string text(int column) const;
+    std::optional<std::string> optText(int column) const;
+    std::optional<std::int64_t> optInt64(int column) const;
+    bool isNull(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteDatabase {
+public:
+    explicit SqliteDatabase(const std::string& path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    void exec(std::string_view sql);
+    SqliteStatement prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+    std::int64_t lastInsertId() const;
+    int changes() const;
+    sqlite3* handle() { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace quizserver
