@@ -67,14 +67,19 @@ tone "$work/p3.wav" 0.12 783.99
 "${SOX[@]}" "$work/p1.wav" "$work/p2.wav" "$work/p3.wav" "$work/p4.wav" "${FMT[@]}" \
     "$out/WheelPrize.wav" gain -n -3
 
-# Reward: coins dropping, three quick bright two-note pings.
-tone "$work/r1.wav" 0.07 1975.5
-tone "$work/r2.wav" 0.2 2637
-"${SOX[@]}" "$work/r1.wav" "$work/r2.wav" "$work/coin.wav"
-"${SOX[@]}" "$work/coin.wav" "${FMT[@]}" "$work/coin2.wav" pad 0.09 0 pitch 200
-"${SOX[@]}" "$work/coin.wav" "${FMT[@]}" "$work/coin3.wav" pad 0.18 0 pitch -150
-"${SOX[@]}" -m "$work/coin.wav" "$work/coin2.wav" "$work/coin3.wav" "${FMT[@]}" \
-    "$out/Reward.wav" gain -n -4
+# Reward: coins dropping, three quick bright two-note pings, each a little higher.
+pings=()
+k=0
+for pair in "1975.5 2637" "2217.5 2960" "2489 3322.4"; do
+    set -- $pair
+    tone "$work/r${k}a.wav" 0.06 "$1"
+    tone "$work/r${k}b.wav" 0.2 "$2"
+    "${SOX[@]}" "$work/r${k}a.wav" "$work/r${k}b.wav" "${FMT[@]}" "$work/coin$k.wav" \
+        pad "$(awk "BEGIN{print $k*0.09}")" 0
+    pings+=("$work/coin$k.wav")
+    k=$((k + 1))
+done
+"${SOX[@]}" -m "${pings[@]}" "${FMT[@]}" "$out/Reward.wav" gain -n -4
 
 # Music: 24 s (8 bars at 80 bpm) of soft pads, a plucked arpeggio and a round bass over
 # C - Am - F - G. Every note wraps around the end of the loop, so it repeats without a seam.
