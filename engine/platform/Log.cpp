@@ -25,8 +25,8 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;  // lives past every static destructor that might still log
-    return s;
+    static LogState* s = new LogState;  // never destroyed: static destructors may still log
+    return *s;
 }
 
 std::string scrubLocked(const LogState& s, std::string_view text) {
