@@ -139,8 +139,10 @@ struct CurlTransport::Impl {
             case HttpMethod::Put: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT"); break;
             case HttpMethod::Delete: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
         }
-        const bool sendsBody = r.method == HttpMethod::Post || !r.body.empty();
-        if (sendsBody && r.method != HttpMethod::Get) {
+        // POST and PUT always carry a body (perhaps empty, "Content-Length: 0"); DELETE when given one.
+        const bool sendsBody = r.method == HttpMethod::Post || r.method == HttpMethod::Put ||
+                               (r.method == HttpMethod::Delete && !r.body.empty());
+        if (sendsBody) {
             // The request outlives the transfer, so curl may point into its body.
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));

@@ -145,12 +145,12 @@ bool save(const State& s, const std::map<std::string, std::string, std::less<>>&
         return false;
     }
     // The umask may have taken the owner's write bit; the mode must be exactly owner read/write.
-    bool ok = ::fchmod(fd, ownerOnly) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    const int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), s.file.c_str()) != 0) ok = false;
-    if (!ok) {
-        Log::error("secrets: cannot write {}: {}", s.file.string(), std::strerror(err ? err : errno));
+    int err = 0;
+    if (::fchmod(fd, ownerOnly) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.c_str(), s.file.c_str()) != 0) err = errno;
+    if (err) {
+        Log::error("secrets: cannot write {}: {}", s.file.string(), std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
     }

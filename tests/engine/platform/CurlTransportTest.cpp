@@ -181,7 +181,9 @@ TEST_F(CurlTransportTest, MethodsAndBodiesReachTheServerAsDescribed) {
     };
     const Case cases[] = {{HttpMethod::Get, "", "GET"},
                           {HttpMethod::Put, R"({"a":1})", "PUT"},
+                          {HttpMethod::Put, "", "PUT"},
                           {HttpMethod::Delete, "{}", "DELETE"},
+                          {HttpMethod::Delete, "", "DELETE"},
                           {HttpMethod::Post, "", "POST"}};
     for (const auto& c : cases) {
         auto r = Http::send(HttpRequest{c.method, server.url("/echo"), {}, c.body});

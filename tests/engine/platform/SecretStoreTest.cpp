@@ -93,6 +93,22 @@ TEST_F(SecretStoreTest, CorruptFileIsSetAsideAndAFreshStoreStarts) {
     EXPECT_EQ(aside, 4);
 }
 
+TEST_F(SecretStoreTest, FailedWriteKeepsTheStoredValue) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    ASSERT_TRUE(SecretStore::set("access_token", "tok-old"));
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    engine::LogCapture capture;
+    EXPECT_FALSE(SecretStore::set("access_token", "tok-new"));
+    EXPECT_FALSE(SecretStore::erase("access_token"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(SecretStore::get("access_token"), "tok-old");
+    EXPECT_TRUE(capture.contains("cannot create"));
+    EXPECT_FALSE(capture.contains("tok-new"));
+    SecretStore::close();
+    ASSERT_TRUE(SecretStore::open(dir.path()));
+    EXPECT_EQ(SecretStore::get("access_token"), "tok-old");
+}
+
 TEST_F(SecretStoreTest, ClosedStoreRefusesWrites) {
     SecretStore::close();
     engine::LogCapture capture;
