@@ -1,7 +1,13 @@
 #include "engine/platform/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,6 +28,7 @@ struct LogState {
     std::size_t capacity = 500;
     std::uint64_t written = 0;
     std::shared_ptr<const Log::Sink> sink;
+    int file = -1;
 };
 
 LogState& state() {
@@ -44,6 +51,17 @@ std::string scrubLocked(const LogState& s, std::string_view text) {
 void toStderr(LogLevel level, std::string_view text) {
     std::string line = fmt::format("[{}] {}\n", toString(level), text);
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void toFile(int fd, LogLevel level, std::string_view text) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::string line = fmt::format("{} [{}] {}\n", stamp, toString(level), text);
+    // One write per line: O_APPEND keeps lines whole even with several writers.
+    [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
 }
 
 }  // namespace
@@ -70,6 +88,7 @@ void Log::write(LogLevel level, std::string_view text) {
         }
         ++s.written;
         sink = s.sink;
+        if (s.file >= 0) toFile(s.file, level, clean);
     }
     // Outside the lock: a sink may log itself.
     if (sink && *sink)
@@ -128,6 +147,23 @@ std::uint64_t Log::linesWritten() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return s.written;
+}
+
+bool Log::setFile(const std::filesystem::path& file) {
+    int fd = -1;
+    if (!file.empty()) {
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int err = errno;
+            error("cannot open the log file {}: {}", file.string(), std::strerror(err));
+            return false;
+        }
+    }
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file >= 0) ::close(s.file);
+    s.file = fd;
+    return true;
 }
 
 Log::Sink Log::setSink(Sink sink) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ public:
     static void setRingCapacity(std::size_t lines);  // default 500
     // Counts every line ever written, so a console can tell cheaply whether to refresh.
     static std::uint64_t linesWritten();
+
+    // Also appends every line to `file` (created owner-only if missing), as the data directory's
+    // log. An empty path stops it. Returns false, after an error line, when it cannot be opened.
+    static bool setFile(const std::filesystem::path& file);
 
     // Replaces standard error as the destination of lines (the ring still gets them). An empty sink
     // restores standard error. Returns the previous sink.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/platform/SecretStore.h"
@@ -116,6 +118,33 @@ TEST_F(LogTest, StoredAccessTokenNeverShowsInTheOutputOrTheRing) {
     EXPECT_NE(out.find("raw ******"), std::string::npos) << out;
     for (const auto& line : Log::recent()) EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
     engine::SecretStore::close();
+}
+
+TEST_F(LogTest, FileGetsTheSameScrubbedLines) {
+    enginetest::TempDir dir;
+    Log::addSecret("file-secret-77");
+    ASSERT_TRUE(Log::setFile(dir / "quiz.log"));
+    {
+        LogCapture quiet;
+        Log::warning("first with file-secret-77");
+        Log::error("second");
+    }
+    Log::setFile({});
+    {
+        LogCapture quiet;
+        Log::info("after closing");
+    }
+    std::ifstream in(dir / "quiz.log");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("[warning] first with ***\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[error] second\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("file-secret-77"), std::string::npos);
+    EXPECT_EQ(text.find("after closing"), std::string::npos);
+    Log::removeSecret("file-secret-77");
+
+    LogCapture capture;
+    EXPECT_FALSE(Log::setFile(dir / "missing-dir" / "quiz.log"));
+    EXPECT_TRUE(capture.contains("cannot open the log file"));
 }
 
 TEST_F(LogTest, ValueReadBackFromAnEarlierRunIsScrubbedToo) {
