@@ -1,0 +1,61 @@
+// The question bank: checks on load, and the shipped bank itself.
+#include "tests/server/Support.h"
+
+#include "server/core/Catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quizserver::test {
+namespace {
+
+TEST(QuestionBank, SkipsAndReportsBadOrDuplicatedEntries) {
+    TempDir dir;
+    SqliteStore store((dir.path() / "q.sqlite").string());
+    QuestionBank bank;
+    const BankReport report = bank.load(fixtures() + "/bad-questions", store);
+    EXPECT_EQ(report.loaded, 2);
+    ASSERT_NE(bank.byNumber(bank.inCategory("science").at(0)->number), nullptr);
+    const std::vector<std::string> expected = {
+        "broken.json: not JSON",        "sci-t01: repeated id",           "sci-t03: repeated question text",
+        "sci-t04: the same answer twice", "sci-t05: unknown category",    "sci-t06: bad picture path",
+        "sci-t07: difficulty",          "sci-t08: missing language block", "sci-t09: needs exactly three",
+        "science.json[9]: not an object",
+    };
+    ASSERT_EQ(report.problems.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(report.problems[i].find(expected[i]), std::string::npos) << report.problems[i];
+}
+
+TEST(QuestionBank, NumbersStayTheSameAcrossLoads) {
+    TempDir dir;
+    SqliteStore store((dir.path() / "q.sqlite").string());
+    QuestionBank first, second;
+    first.load(fixtures() + "/questions", store);
+    second.load(fixtures() + "/questions", store);
+    for (const auto* q : first.inCategory("history")) EXPECT_EQ(second.byNumber(q->number)->textId, q->textId);
+}
+
+TEST(QuestionBank, ShippedBankIsCleanAndLargeEnough) {
+    const std::string dir = std::string(QUIZ_ASSETS_DIR) + "/server/questions";
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no question bank in " << dir;
+    TempDir tmp;
+    SqliteStore store((tmp.path() / "q.sqlite").string());
+    QuestionBank bank;
+    const BankReport report = bank.load(dir, store);
+    for (const auto& p : report.problems) ADD_FAILURE() << p;
+    EXPECT_GE(report.loaded, 400);  // every entry carries both languages
+    for (const auto& category : Catalog::categoryIds()) {
+        for (const auto* q : bank.inCategory(category)) {
+            if (!q->picture) continue;
+            const std::string path = q->picture->rfind("flags/", 0) == 0
+                                         ? std::string(QUIZ_ASSETS_DIR) + "/resources/" + *q->picture
+                                         : std::string(QUIZ_ASSETS_DIR) + "/server/pictures/" + q->picture->substr(q->picture->find('/') + 1);
+            EXPECT_TRUE(std::filesystem::is_regular_file(path)) << q->textId << ": " << *q->picture;
+        }
+    }
+}
+
+} // namespace
+} // namespace quizserver::test

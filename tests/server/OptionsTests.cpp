@@ -1,0 +1,49 @@
+#include "server/app/Options.h"
+
+#include <gtest/gtest.h>
+
+namespace quizserver {
+namespace {
+
+std::optional<Options> parse(std::vector<std::string> args, std::string& error, std::string& help) {
+    args.insert(args.begin(), "quiz-server");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return parseOptions(static_cast<int>(argv.size()), argv.data(), error, help);
+}
+
+TEST(Options, CommandLine) {
+    struct Case { std::vector<std::string> args; bool ok; const char* errorPart; };
+    const std::vector<Case> cases = {
+        {{"--data-dir", "d", "--plain-http"}, true, ""},
+        {{"--plain-http"}, false, "--data-dir"},
+        {{"--data-dir", "d"}, false, "--tls-cert"},
+        {{"--data-dir", "d", "--plain-http", "--listen", "0.0.0.0:80"}, false, "loopback"},
+        {{"--data-dir", "d", "--plain-http", "--listen", "nonsense"}, false, "HOST:PORT"},
+        {{"--data-dir", "d", "--plain-http", "--threads", "x"}, false, "number"},
+        {{"--data-dir", "d", "--frobnicate"}, false, "unknown option"},
+        {{"--data-dir"}, false, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string error, help;
+        const auto o = parse(c.args, error, help);
+        EXPECT_EQ(o.has_value(), c.ok) << c.args.back() << ": " << error;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+    std::string error, help;
+    const auto o = parse({"--data-dir", "d", "--listen", "127.0.0.1:47443", "--tls-cert", "c", "--tls-key", "k",
+                          "--public-url", "https://localhost:47443", "--default-country", "FR", "--admin", "Admin",
+                          "--admin", "Root", "--seed"},
+                         error, help);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->port, 47443);
+    EXPECT_EQ(o->publicUrl, "https://localhost:47443/");
+    EXPECT_EQ(o->defaultCountry, "fr");
+    EXPECT_EQ(o->admins, (std::vector<std::string>{"Admin", "Root"}));
+    EXPECT_TRUE(o->seed);
+    EXPECT_FALSE(parse({"--help"}, error, help));
+    EXPECT_NE(help.find("--data-dir"), std::string::npos);
+}
+
+} // namespace
+} // namespace quizserver

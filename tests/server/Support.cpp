@@ -1,0 +1,168 @@
+#include "tests/server/Support.h"
+
+#include "server/api/Routes.h"
+#include "server/core/Progression.h"
+#include "server/store/Sqlite.h"
+#include "server/store/Store.h"
+
+#include <httplib.h>
+
+#include <random>
+
+namespace quizserver::test {
+
+std::string fixtures() { return std::string(QUIZ_SERVER_TEST_DIR) + "/fixtures"; }
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("quiz-server-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Config fixtureConfig(const std::string& questionsDir) {
+    Config c;
+    c.publicUrl = "https://quiz.test/";
+    c.defaultCountry = "fr";
+    c.admins = {"Admin"};
+    c.questionsDir = questionsDir.empty() ? fixtures() + "/questions" : questionsDir;
+    c.avatarsDir = fixtures() + "/avatars";
+    c.flagsDir = fixtures() + "/flags";
+    c.botDelaySeconds = 6;
+    return c;
+}
+
+World::World(Config config) : config_(std::move(config)) { open(); }
+World::~World() = default;
+
+void World::open() {
+    store_ = std::make_unique<SqliteStore>((dir_.path() / "quiz.sqlite").string());
+    services_ = std::make_unique<Services>(config_, *store_, clock, 4, [this] { return roll; });
+}
+
+void World::restart() {
+    services_.reset();
+    store_.reset();
+    open();
+}
+
+Id World::guest(const std::string& token) {
+    GuestLogin in;
+    in.token = token;
+    return services_->players.guestLogin(in, "en").row.id;
+}
+
+Id World::bot(int level, const std::string& name) {
+    PlayerRow p;
+    p.type = "bot";
+    p.name = p.firstName = name;
+    p.exp = progression::levelStart(level);
+    p.botLevel = level;
+    p.created = p.lastActive = p.livesAnchor = clock.now();
+    return store_->insertPlayer(p);
+}
+
+void World::setCoins(Id player, int coins) {
+    auto p = *store_->findPlayer(player);
+    p.coins = coins;
+    store_->updatePlayer(p);
+}
+
+void World::setLives(Id player, int lives) {
+    auto p = *store_->findPlayer(player);
+    p.lives = lives;
+    p.livesAnchor = clock.now();
+    store_->updatePlayer(p);
+}
+
+void World::block(Id player, Id blocked) {
+    // Blocking itself belongs to the social rules; duels and chat only read the table.
+    SqliteDatabase db((dir_.path() / "quiz.sqlite").string());
+    auto st = db.prepare("INSERT INTO blocks (player_id, blocked_id, created) VALUES (?,?,?)");
+    st.bind(1, player).bind(2, blocked).bind(3, clock.now()).run();
+}
+
+const GameView& World::gameOf(const SessionView& v, Id player) {
+    for (const auto& g : v.games)
+        if (g.game.playerId == player) return g;
+    throw std::runtime_error("no game for that player");
+}
+
+SessionView World::answerWith(Id player, Id sessionId, const std::string& response, int duration,
+                              std::vector<int> prices) {
+    const QuestionView q = services_->games.question(player, sessionId, "en");
+    const SessionView before = services_->games.session(player, sessionId, "en");
+    AnswerInput in;
+    in.gameId = gameOf(before, player).game.id;
+    in.sessionId = sessionId;
+    in.questionId = q.number;
+    in.response = response == "<right>" ? q.correct : response == "<wrong>" ? q.incorrect[1] : response;
+    in.duration = duration;
+    in.priceBonus = std::move(prices);
+    return services_->games.answer(player, in, "en");
+}
+
+SessionView World::answerRight(Id player, Id sessionId, std::vector<int> prices) {
+    return answerWith(player, sessionId, "<right>", 3, std::move(prices));
+}
+SessionView World::answerWrong(Id player, Id sessionId) { return answerWith(player, sessionId, "<wrong>", 4, {}); }
+SessionView World::timeOut(Id player, Id sessionId, int duration) {
+    return answerWith(player, sessionId, "", duration, {});
+}
+
+LiveServer::LiveServer(HttpOptions o, Config config) : world(std::move(config)), options(std::move(o)) { start(); }
+
+LiveServer::~LiveServer() { stop(); }
+
+void LiveServer::start() {
+    if (router_) world.restart();
+    router_ = std::make_unique<Router>(world.s().players);
+    addAllRoutes(*router_, world.s());
+    http_ = std::make_unique<HttpServer>(*router_, options);
+    port = http_->bind("127.0.0.1", 0);
+    if (port <= 0) throw std::runtime_error("cannot bind");
+    thread_ = std::thread([this] { http_->run(); });
+}
+
+void LiveServer::stop() {
+    if (!http_) return;
+    world.s().push.shutdown();
+    http_->stop();
+    if (thread_.joinable()) thread_.join();
+    http_.reset();
+}
+
+Response LiveServer::call(const std::string& method, const std::string& path, const std::string& token,
+                          const std::string& body, const std::string& lang) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_read_timeout(10);
+    httplib::Headers h{{"language", lang}, {"access_token", token}, {"player_id", ""}, {"country_code", ""},
+                       {"app_version", "0.1.0"}, {"device_type", "Unknown"}};
+    httplib::Result r = [&] {
+        if (method == "GET") return cli.Get(path, h);
+        if (method == "POST") return cli.Post(path, h, body, "application/json");
+        if (method == "PUT") return cli.Put(path, h, body, "application/json");
+        return cli.Delete(path, h, body, "application/json");
+    }();
+    Response out;
+    if (!r) return out;
+    out.status = r->status;
+    out.raw = r->body;
+    out.contentType = r->get_header_value("Content-Type");
+    out.body = json::parse(r->body, nullptr, false);
+    if (out.body.is_discarded()) out.body = nullptr;
+    return out;
+}
+
+std::string LiveServer::guestToken(const std::string& token) {
+    const json body = {{"avatar_id", ""}, {"country_id", "fr"}, {"firebase_token", token}, {"name", ""}, {"email", ""}};
+    auto r = call("POST", "guest/login", token, body.dump());
+    if (r.status != 200) throw std::runtime_error("guest login failed: " + r.raw);
+    return token;
+}
+
+} // namespace quizserver::test

@@ -1,0 +1,105 @@
+#pragma once
+// A server world for tests: a real SQLite store in a temp dir, a manual clock, the fixture
+// content, and optionally a live HTTP(S) server on an ephemeral loopback port.
+#include "server/api/HttpServer.h"
+#include "server/api/Router.h"
+#include "server/core/Clock.h"
+#include "server/core/Services.h"
+#include "server/store/SqliteStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Client;
+}
+
+namespace quizserver::test {
+
+using nlohmann::json;
+
+constexpr Time kStart = 1798003800;  // 2026-12-23T05:30:00Z
+
+std::string fixtures();  // tests/server/fixtures
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+Config fixtureConfig(const std::string& questionsDir = "");
+
+class World {
+public:
+    explicit World(Config config = fixtureConfig());
+    ~World();
+
+    void restart();  // closes and reopens the store and services on the same files
+    Services& s() { return *services_; }
+    SqliteStore& store() { return *store_; }
+
+    Id guest(const std::string& token);
+    Id bot(int level, const std::string& name = "Botty");
+    void setCoins(Id player, int coins);
+    void setLives(Id player, int lives);
+    void block(Id player, Id blocked);
+
+    // Plays the pending (or a new) question of the session for `player`.
+    SessionView answerRight(Id player, Id sessionId, std::vector<int> prices = {});
+    SessionView answerWrong(Id player, Id sessionId);
+    SessionView timeOut(Id player, Id sessionId, int duration = 0);
+    static const GameView& gameOf(const SessionView& v, Id player);
+
+    ManualClock clock{kStart};
+    double roll = 0.0;  // what the bots draw for each answer
+
+private:
+    void open();
+    SessionView answerWith(Id player, Id sessionId, const std::string& response, int duration, std::vector<int> prices);
+
+    Config config_;
+    TempDir dir_;
+    std::unique_ptr<SqliteStore> store_;
+    std::unique_ptr<Services> services_;
+};
+
+struct Response {
+    int status = 0;  // 0: no answer at all
+    json body;       // null when the body is not JSON
+    std::string raw;
+    std::string contentType;
+};
+
+class LiveServer {
+public:
+    explicit LiveServer(HttpOptions options = {}, Config config = fixtureConfig());
+    ~LiveServer();
+
+    void stop();
+    void start();  // again, after stop(), on the same store files (a restart)
+
+    Response call(const std::string& method, const std::string& path, const std::string& token = "",
+                  const std::string& body = "", const std::string& lang = "en");
+    // Signs in a new guest and returns its access token.
+    std::string guestToken(const std::string& token);
+
+    World world;
+    int port = 0;
+    HttpOptions options;
+
+private:
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<HttpServer> http_;
+    std::thread thread_;
+};
+
+} // namespace quizserver::test
