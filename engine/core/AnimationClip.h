@@ -46,7 +46,8 @@ public:
 
     // From a resource path (cached); nullptr (logged) when missing or malformed.
     static std::shared_ptr<const AnimationClip> load(std::string_view path);
-    // From JSON text; errors get `where` as prefix. nullptr with the problems in `errors`.
+    // From JSON text; problems start with `where`. nullptr on any problem; the problems go to
+    // `errors` when given, else to the log.
     static std::shared_ptr<const AnimationClip> parse(std::string_view json, std::string_view where,
                                                       std::vector<std::string>* errors = nullptr);
     static void clearCache();

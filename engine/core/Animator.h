@@ -7,12 +7,11 @@
 
 #include "engine/core/AnimationClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Event.h"
 
 namespace engine {
 
-template <typename T>
-class Fields;
 class Node;
 
 // Plays named animation clips (states) on its node. Layout fields:
@@ -62,5 +61,7 @@ private:
     std::vector<Bound> bound_;
     float time_ = 0.f;
 };
+
+ENGINE_COMPONENT(Animator);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/Animator.h"  // core components register with the App
 #include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"

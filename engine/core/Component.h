@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/Node.h"
 #include "engine/core/Routine.h"
 
@@ -16,12 +17,6 @@ struct ComponentTypeInfo;
 namespace detail {
 struct RoutineTask;
 }
-
-// The lifetime token behind guarded callbacks: alive until the component is destroyed (the
-// destroy() call, not the end of the frame).
-struct Lifetime {
-    bool alive = true;
-};
 
 // Base of every behaviour attached to a Node. Hooks, in the order they can run:
 //   awake()            once, when the node is first active in hierarchy (after layout fields

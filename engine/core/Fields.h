@@ -17,6 +17,7 @@
 #include "engine/core/Easing.h"
 #include "engine/core/Event.h"
 #include "engine/core/LayoutRef.h"
+#include "engine/core/Lifetime.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SpriteRef.h"
 #include "engine/core/Vec2.h"
@@ -46,6 +47,8 @@ public:
     bool has(std::string_view key) const;
     FieldValue get(std::string_view key) const;  // null view when absent
     std::string describe() const;  // short text for messages ("a string", "[1,2]", ...)
+    std::vector<std::string> keys() const;  // object keys (sorted), empty otherwise
+    std::string toJson() const;             // the value as JSON text
 
 private:
     const void* json_;
@@ -354,7 +357,7 @@ private:
     }
     template <typename U>
     static U* findOn(const std::string& ref, FieldContext& ctx);
-    static std::weak_ptr<const struct Lifetime> lifetimeOf(const Component& c);
+    static std::weak_ptr<const Lifetime> lifetimeOf(const Component& c);
     template <typename... A>
     static EventArg toArg(const A&... args) {
         if constexpr (argKindOf<A...>() == ArgKind::None) {

@@ -63,7 +63,8 @@ public:
     static bool looksLikeLayout(std::string_view json);
 
     ~Layout();
-    struct Data;
+    struct Data;  // opaque: the parsed document
+    const Data& data() const { return *data_; }
 
 private:
     Layout();

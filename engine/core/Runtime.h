@@ -4,6 +4,7 @@
 // Other libraries use App, Node, Component and friends, never this header.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ struct TweenData {
     int legs = 0;         // legs done (ping-pong) or repeats done
     bool started = false; // from captured
     bool unscaled = false;
+    bool killed = false;
+    bool fresh = false;  // made during the tween pass: first advanced next frame
     std::function<void(float)> onStep;
     std::function<void()> onComplete;
 };
@@ -117,10 +120,11 @@ struct Runtime {
     };
     std::vector<SceneOp> sceneOps;
 
-    std::vector<TweenData> tweens;
+    std::deque<TweenData> tweens;  // stable addresses: callbacks may add tweens
     std::vector<std::size_t> freeTweens;
     std::uint64_t nextTweenId = 1;
     int liveTweens = 0;
+    bool inTweenPass = false;
 
     // Work to run in the tasks phase of the next frame (async resource completions).
     std::vector<std::function<void()>> nextFrameWork;

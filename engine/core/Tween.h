@@ -30,7 +30,7 @@ public:
     TweenHandle& setDelay(float seconds);
     TweenHandle& setEase(Ease curve);
     TweenHandle& setOnComplete(std::function<void()> callback);
-    // cycles < 0: without end (no completion); else that many there-and-back cycles, then done.
+    // cycles <= 0: without end (no completion); else that many there-and-back cycles, then done.
     TweenHandle& setPingPong(int cycles = -1);
     // Restart from the start value this many more times (< 0: without end).
     TweenHandle& setRepeat(int times);
