@@ -1,0 +1,230 @@
+// The game client: a portrait window (or a headless offscreen surface), the frame loop, and the
+// command-line tools around it (step scripts, one-layout renders).
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/app/GameEntry.h"
+#include "engine/core/App.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/CurlTransport.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Http.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SecretStore.h"
+#include "engine/platform/Settings.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "engine/ui/script/ScriptRunner.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(quiz - the trivia quiz game
+
+Usage: quiz [options]
+
+  --data-dir DIR         settings, secrets, cache and logs (default: ./quiz-data)
+  --server URL           base URL of the game server, ending in "/"
+  --ca-file FILE         a certificate authority to trust for the server's TLS certificate
+  --headless             no window: draw offscreen (screenshots still work)
+  --fast-clock           simulated time, one frame per loop without waiting
+  --window WxH           window (or headless surface) size in pixels (default 540x960 for a
+                         window, 1080x1920 headless)
+  --script FILE          run a step script, then exit: status 0 at its end, 3 when a step fails
+  --render-layout PATH   draw one layout (a resource path such as gallery/WidgetGallery)
+                         headless and exit; needs --out
+  --out FILE.png         where --render-layout writes the picture
+  --size WxH             canvas size in pixels for --render-layout (default 1080x1920)
+  --help                 this text
+
+Exit status: 0 success, 1 failure, 2 bad command line, 3 a script step failed.
+)";
+
+struct Options {
+    std::string dataDir = "quiz-data";
+    std::string server;
+    std::string caFile;
+    bool headless = false;
+    bool fastClock = false;
+    std::optional<std::pair<int, int>> window;
+    std::string script;
+    std::string renderLayout;
+    std::string out;
+    std::pair<int, int> size{1080, 1920};
+};
+
+std::optional<std::pair<int, int>> parseSize(std::string_view s) {
+    const auto x = s.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    int w = 0, h = 0;
+    auto a = std::from_chars(s.data(), s.data() + x, w);
+    auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), h);
+    if (a.ec != std::errc() || a.ptr != s.data() + x || b.ec != std::errc() || b.ptr != s.data() + s.size())
+        return std::nullopt;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "quiz: %s\n(see quiz --help)\n", message.c_str());
+    return 2;
+}
+
+#ifdef QUIZ_HAVE_GAME
+constexpr bool kHaveGame = true;
+#else
+constexpr bool kHaveGame = false;
+#endif
+
+// The game's scenes and components, or the gallery when no game is built in.
+std::string registerContent(engine::App& app, const orvanel::LaunchOptions& launch) {
+#ifdef QUIZ_HAVE_GAME
+    return orvanel::registerGame(app, launch);
+#else
+    (void)app;
+    (void)launch;
+    engine::SceneManager::registerLayoutScene("WidgetGallery", "gallery/WidgetGallery");
+    return "WidgetGallery";
+#endif
+}
+
+int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
+    engine::UiSystem::setDefaults({});
+    engine::AppConfig config;
+    config.screenSize = {static_cast<float>(o.size.first), static_cast<float>(o.size.second)};
+    config.clock = std::make_shared<engine::SimulatedClock>();
+    engine::Device::setScreenSize({o.size.first, o.size.second});
+    int status = 0;
+    {
+        engine::App app(config);
+        registerContent(app, launch);
+        engine::Scene& scene = engine::SceneManager::createScene("RenderLayout");
+        auto root = engine::Layout::build(o.renderLayout);
+        if (!root) {
+            std::fprintf(stderr, "quiz: cannot load the layout %s\n", o.renderLayout.c_str());
+            status = 1;
+        } else {
+            scene.addRoot(std::move(root));
+            // A few frames: start hooks, layout groups and first tweens settle.
+            for (int i = 0; i < 3; ++i) app.frame();
+            if (!engine::UiSystem::get().captureNow(o.out)) {
+                std::fprintf(stderr, "quiz: cannot write %s\n", o.out.c_str());
+                status = 1;
+            }
+        }
+    }
+    engine::UiSystem::shutdown();
+    return status;
+}
+
+int play(const Options& o, const orvanel::LaunchOptions& launch) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (!engine::Settings::open(o.dataDir)) engine::Log::warning("settings: cannot open {}", o.dataDir);
+    if (!engine::SecretStore::open(o.dataDir)) engine::Log::warning("secrets: cannot open {}", o.dataDir);
+    engine::CurlTransport::Options http;
+    http.caFile = o.caFile;
+    engine::Http::setTransport(std::make_shared<engine::CurlTransport>(http));
+
+    std::optional<engine::Script> script;
+    if (!o.script.empty()) {
+        std::string error;
+        script = engine::Script::load(o.script, error);
+        if (!script) return usageError("script " + o.script + ": " + error);
+    }
+
+    const auto size = o.window ? *o.window : (o.headless ? std::make_pair(1080, 1920) : std::make_pair(540, 960));
+    engine::UiOptions ui;
+    ui.window = !o.headless;
+    ui.sound = !o.headless;
+    engine::UiSystem::setDefaults(ui);
+    engine::AppConfig config;
+    config.screenSize = {static_cast<float>(size.first), static_cast<float>(size.second)};
+    if (o.fastClock) config.clock = std::make_shared<engine::SimulatedClock>(1.0 / 60.0);
+    engine::Device::setScreenSize({size.first, size.second});
+
+    int status = 0;
+    {
+        engine::App app(config);
+        const std::string first = registerContent(app, launch);
+        if (!kHaveGame) engine::Log::info("quiz: no game is built in; showing the widget gallery");
+        engine::SceneManager::loadNow(first);
+        std::unique_ptr<engine::ScriptRunner> runner;
+        if (script) {
+            engine::ScriptRunner::Options ro;
+            ro.report = [](const std::string& line) { std::fprintf(stderr, "quiz: %s\n", line.c_str()); };
+            runner = std::make_unique<engine::ScriptRunner>(app, std::move(*script), ro);
+        }
+        status = app.run();
+        if (runner && runner->finished()) status = runner->status();
+        runner.reset();
+    }
+    engine::UiSystem::shutdown();
+    engine::SecretStore::close();
+    engine::Settings::close();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fast-clock") {
+            o.fastClock = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return usageError("--data-dir needs a folder");
+        } else if (a == "--server") {
+            if (!value(o.server)) return usageError("--server needs a URL");
+            if (o.server.empty() || o.server.back() != '/') o.server += '/';
+        } else if (a == "--ca-file") {
+            if (!value(o.caFile)) return usageError("--ca-file needs a file");
+        } else if (a == "--script") {
+            if (!value(o.script)) return usageError("--script needs a file");
+        } else if (a == "--render-layout") {
+            if (!value(o.renderLayout)) return usageError("--render-layout needs a layout path");
+        } else if (a == "--out") {
+            if (!value(o.out)) return usageError("--out needs a file");
+        } else if (a == "--window" || a == "--size") {
+            if (!value(v)) return usageError(std::string(a) + " needs WxH");
+            auto s = parseSize(v);
+            if (!s) return usageError(std::string(a) + ": \"" + v + "\" is not WxH (16..8192)");
+            if (a == "--window") o.window = s;
+            else o.size = *s;
+        } else {
+            return usageError("unknown option " + std::string(a));
+        }
+    }
+    if (!o.renderLayout.empty() && o.out.empty()) return usageError("--render-layout needs --out FILE.png");
+    if (o.renderLayout.empty() && !o.out.empty()) return usageError("--out goes with --render-layout");
+    if (!o.renderLayout.empty() && !engine::Resources::isValidPath(o.renderLayout))
+        return usageError("--render-layout: \"" + o.renderLayout + "\" is not a resource path");
+
+    orvanel::LaunchOptions launch;
+    launch.dataDir = o.dataDir;
+    launch.serverUrl = o.server;
+    launch.caFile = o.caFile;
+    launch.headless = o.headless || !o.renderLayout.empty();
+    launch.fastClock = o.fastClock;
+    if (!o.renderLayout.empty()) return renderLayout(o, launch);
+    return play(o, launch);
+}

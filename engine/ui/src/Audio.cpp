@@ -1,0 +1,232 @@
+#include "engine/ui/media/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+struct AudioClip::Data {
+    Mix_Chunk* chunk = nullptr;  // null in silent mode when the device is closed
+    struct Pitched {
+        std::vector<Uint8> samples;
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::map<int, Pitched> pitched;  // by pitch in hundredths
+    ~Data() {
+        for (auto& [k, p] : pitched) Mix_FreeChunk(p.chunk);
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+AudioClip::AudioClip(std::string name, double seconds, std::unique_ptr<Data> data)
+    : name_(std::move(name)), seconds_(seconds), data_(std::move(data)) {}
+AudioClip::~AudioClip() = default;
+
+struct Audio::Impl {
+    std::vector<std::string> dirs;
+    bool sdlAudio = false;
+    bool mixer = false;
+    int frequency = 44100;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = 2;
+    std::unordered_map<std::string, AudioClipPtr> clips;
+    struct Player {
+        AudioClipPtr clip;  // held while it plays, so the chunk outlives the channel
+        double endsAt = 0.0;
+        bool loop = false;
+        bool busy = false;
+        float volume = 1.f;
+        bool muted = false;
+    };
+    std::vector<Player> players;
+
+    void applyVolume(int i) {
+        if (!mixer) return;
+        const Player& p = players[i];
+        Mix_Volume(i, p.muted ? 0 : static_cast<int>(std::lround(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    }
+
+    // Resampled copy of the clip at the given rate, made once per pitch step.
+    Mix_Chunk* pitched(AudioClip& clip, float pitch) {
+        auto& d = clip.data();
+        const int key = static_cast<int>(std::lround(pitch * 100.f));
+        if (key == 100 || key <= 0) return d.chunk;
+        auto it = d.pitched.find(key);
+        if (it != d.pitched.end()) return it->second.chunk;
+        SDL_AudioCVT cvt;
+        const int from = std::max(1000, frequency * key / 100);
+        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), from, format,
+                              static_cast<Uint8>(channels), frequency) < 0)
+            return d.chunk;
+        AudioClip::Data::Pitched p;
+        p.samples.resize(static_cast<std::size_t>(d.chunk->alen) * std::max(1, cvt.len_mult));
+        std::copy(d.chunk->abuf, d.chunk->abuf + d.chunk->alen, p.samples.begin());
+        cvt.buf = p.samples.data();
+        cvt.len = static_cast<int>(d.chunk->alen);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return d.chunk;
+        p.samples.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+        p.chunk = Mix_QuickLoad_RAW(p.samples.data(), static_cast<Uint32>(p.samples.size()));
+        if (!p.chunk) return d.chunk;
+        Mix_Chunk* c = p.chunk;
+        d.pitched.emplace(key, std::move(p));
+        return c;
+    }
+};
+
+Audio::Audio(Mode mode, std::vector<std::string> soundDirs, int players)
+    : mode_(mode), impl_(std::make_unique<Impl>()) {
+    impl_->dirs = std::move(soundDirs);
+    impl_->players.resize(static_cast<std::size_t>(std::max(1, players)));
+    // In silent mode the mixer still decodes (through SDL's dummy driver) so that clip lengths
+    // are real, but nothing is ever started on it.
+    if (mode == Mode::Silent && !SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    impl_->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (impl_->sdlAudio) {
+        Mix_Init(MIX_INIT_OGG);
+        impl_->mixer = Mix_OpenAudio(impl_->frequency, impl_->format, impl_->channels, 1024) == 0;
+        if (impl_->mixer) {
+            Mix_QuerySpec(&impl_->frequency, &impl_->format, &impl_->channels);
+            Mix_AllocateChannels(static_cast<int>(impl_->players.size()));
+        }
+    }
+    if (!impl_->mixer) Log::warning("audio: no output ({}); sounds are recorded only", SDL_GetError());
+}
+
+Audio::~Audio() {
+    if (impl_->mixer) Mix_HaltChannel(-1);
+    impl_->players.clear();
+    impl_->clips.clear();
+    if (impl_->mixer) Mix_CloseAudio();
+    if (impl_->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Audio::deviceOpen() const { return impl_->mixer && mode_ == Mode::Device; }
+
+AudioClipPtr Audio::clip(std::string_view name) {
+    const std::string key(name);
+    auto it = impl_->clips.find(key);
+    if (it != impl_->clips.end()) return it->second;
+    // "Button" and "sounds/Button" both name the clip.
+    std::string base = key;
+    if (base.rfind("sounds/", 0) == 0) base = base.substr(7);
+    AudioClipPtr found;
+    std::error_code ec;
+    for (const auto& dir : impl_->dirs) {
+        for (const char* ext : {".wav", ".ogg", ".flac", ".mp3"}) {
+            const auto path = std::filesystem::path(dir) / (base + ext);
+            if (!std::filesystem::exists(path, ec)) continue;
+            auto data = std::make_unique<AudioClip::Data>();
+            double seconds = 0.0;
+            if (impl_->mixer) {
+                data->chunk = Mix_LoadWAV(path.string().c_str());
+                if (!data->chunk) {
+                    Log::warning("sound {}: {}", path.string(), Mix_GetError());
+                    continue;
+                }
+                const int frameBytes = impl_->channels * (SDL_AUDIO_BITSIZE(impl_->format) / 8);
+                seconds = static_cast<double>(data->chunk->alen) / (frameBytes * impl_->frequency);
+            } else {
+                SDL_AudioSpec spec;
+                Uint8* buf = nullptr;
+                Uint32 len = 0;
+                if (SDL_LoadWAV(path.string().c_str(), &spec, &buf, &len)) {
+                    seconds = static_cast<double>(len) /
+                              (spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.freq);
+                    SDL_FreeWAV(buf);
+                } else {
+                    seconds = 1.0;  // unknown length without a decoder; a second is a fair guess
+                }
+            }
+            found = std::make_shared<AudioClip>(base, seconds, std::move(data));
+            break;
+        }
+        if (found) break;
+    }
+    if (!found) Log::warning("sound {} not found", key);
+    else impl_->clips.emplace(key, found);
+    return found;
+}
+
+int Audio::play(const AudioClipPtr& clip, const PlayOptions& options) {
+    if (!clip) return -1;
+    int index = -1;
+    for (std::size_t i = 0; i < impl_->players.size(); ++i) {
+        if (!impl_->players[i].busy) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0) {
+        Log::warning("sound {}: every player is busy", clip->name());
+        return -1;
+    }
+    plays_.push_back({clip->name(), options, now_});
+    auto& p = impl_->players[index];
+    const float pitch = options.pitch > 0.f ? options.pitch : 1.f;
+    p.clip = clip;
+    p.busy = true;
+    p.loop = options.loop;
+    p.endsAt = now_ + clip->seconds() / pitch;
+    p.volume = options.volume;
+    p.muted = options.muted;
+    if (deviceOpen() && clip->data().chunk) {
+        impl_->applyVolume(index);
+        Mix_PlayChannel(index, impl_->pitched(*clip, pitch), options.loop ? -1 : 0);
+    }
+    return index;
+}
+
+void Audio::stop(int player) {
+    if (player < 0 || player >= playerCount()) return;
+    auto& p = impl_->players[player];
+    if (deviceOpen()) Mix_HaltChannel(player);
+    p = {};
+}
+
+void Audio::setVolume(int player, float volume) {
+    if (player < 0 || player >= playerCount()) return;
+    impl_->players[player].volume = volume;
+    impl_->applyVolume(player);
+}
+
+void Audio::setMuted(int player, bool muted) {
+    if (player < 0 || player >= playerCount()) return;
+    impl_->players[player].muted = muted;
+    impl_->applyVolume(player);
+}
+
+bool Audio::playing(int player) const {
+    if (player < 0 || player >= playerCount()) return false;
+    return impl_->players[player].busy;
+}
+
+int Audio::freePlayers() const {
+    return static_cast<int>(std::count_if(impl_->players.begin(), impl_->players.end(),
+                                          [](const auto& p) { return !p.busy; }));
+}
+
+int Audio::playerCount() const { return static_cast<int>(impl_->players.size()); }
+
+void Audio::update(double now) {
+    now_ = now;
+    for (std::size_t i = 0; i < impl_->players.size(); ++i) {
+        auto& p = impl_->players[i];
+        if (!p.busy || p.loop) continue;
+        const bool done = deviceOpen() ? Mix_Playing(static_cast<int>(i)) == 0 : now_ >= p.endsAt;
+        if (done) p = {};
+    }
+}
+
+bool Audio::played(std::string_view clip) const {
+    return std::any_of(plays_.begin(), plays_.end(), [&](const PlayRecord& r) { return r.clip == clip; });
+}
+
+}  // namespace engine

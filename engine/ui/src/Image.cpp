@@ -1,0 +1,190 @@
+#include "engine/ui/widgets/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/render/Renderer.h"
+
+namespace engine {
+
+void Image::declare(Fields<Image>& f) {
+    f.inherit<Graphic>();
+    f.sprite("sprite", &Image::sprite);
+    f.choice("imageType", &Image::imageType,
+             {{"simple", ImageType::Simple}, {"sliced", ImageType::Sliced}, {"filled", ImageType::Filled}});
+    f.choice("fillMethod", &Image::fillMethod,
+             {{"horizontal", FillMethod::Horizontal},
+              {"vertical", FillMethod::Vertical},
+              {"radial360", FillMethod::Radial360}});
+    f.choice("fillOrigin", &Image::fillOrigin,
+             {{"bottom", FillOrigin::Bottom}, {"right", FillOrigin::Right}, {"top", FillOrigin::Top},
+              {"left", FillOrigin::Left}});
+    f.value("fillClockwise", &Image::fillClockwise);
+    f.value("fillAmount", &Image::fillAmount);
+    f.value("fillCenter", &Image::fillCenter);
+    f.value("preserveAspect", &Image::preserveAspect);
+    f.value("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+    f.value("border", &Image::border);
+    f.custom("material", [](Image& self, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isObject()) return ctx.typeError("an object {\"offset\", \"floats\", \"colors\", \"textures\"}", v);
+        bool ok = true;
+        if (v.has("offset")) ok = readValue(v.get("offset"), ctx, self.material.mainTextureOffset) && ok;
+        // Named properties as lists of pairs: "floats": [["_Size", 2]], "colors": [["_Main Color", "#fff"]].
+        for (const char* group : {"floats", "colors", "textures"}) {
+            FieldValue g = v.get(group);
+            if (g.isNull()) continue;
+            if (!g.isArray()) {
+                ok = ctx.typeError("a list of [name, value] pairs", g);
+                continue;
+            }
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                FieldValue pair = g.at(i);
+                if (!pair.isArray() || pair.size() != 2 || !pair.at(0).isString()) {
+                    ok = ctx.typeError("a [name, value] pair", pair);
+                    continue;
+                }
+                const std::string name = pair.at(0).asString();
+                if (group[0] == 'f') {
+                    float x = 0.f;
+                    if (readValue(pair.at(1), ctx, x)) self.material.setFloat(name, x); else ok = false;
+                } else if (group[0] == 'c') {
+                    Color c;
+                    if (readValue(pair.at(1), ctx, c)) self.material.setColor(name, c); else ok = false;
+                } else {
+                    std::string path;
+                    if (readValue(pair.at(1), ctx, path) && ctx.checkResource(path, ResourceKind::Sprite))
+                        self.material.setTexture(name, SpriteRef{path});
+                    else ok = false;
+                }
+            }
+        }
+        return ok;
+    });
+}
+
+void Image::setSprite(const SpriteRef& ref) {
+    sprite = ref;
+    external_ = false;
+}
+
+void Image::setSprite(SpritePtr picture) {
+    resolved_ = std::move(picture);
+    external_ = resolved_ != nullptr;
+    sprite = {};
+    resolvedPath_.clear();
+}
+
+void Image::setFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
+
+const SpritePtr& Image::resolvedSprite() {
+    if (!external_ && sprite.path != resolvedPath_) {
+        resolvedPath_ = sprite.path;
+        UiSystem* ui = UiSystem::current();
+        resolved_ = ui ? ui->sprite(sprite) : nullptr;
+    }
+    return resolved_;
+}
+
+SpriteBorder Image::spriteBorder() const {
+    SpriteBorder b = resolved_ ? resolved_->border() : SpriteBorder{};
+    if (border.size() == 4) b = {border[0], border[1], border[2], border[3]};
+    else if (border.size() == 1) b = {border[0], border[0], border[0], border[0]};
+    return b;
+}
+
+void Image::draw(DrawContext& ctx) {
+    const Rect r = rect().rect();
+    if (r.width <= 0.f || r.height <= 0.f) return;
+    Color c = drawColor(ctx);
+    for (const char* key : {"_Color", "_Main Color"}) {
+        if (material.hasColor(key)) {
+            const Color m = material.getColor(key);
+            c = {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
+        }
+    }
+    if (c.a <= 0.f) return;
+    const SpritePtr& s = resolvedSprite();
+    const Affine2& m = ctx.toPixels;
+    const float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    const float sy = std::sqrt(m.c * m.c + m.d * m.d);
+    const float ppu = pixelsPerUnitMultiplier > 0.f ? pixelsPerUnitMultiplier : 1.f;
+
+    Rect box = r;
+    if (s && preserveAspect && imageType != ImageType::Sliced && s->width() > 0.f && s->height() > 0.f) {
+        const float aspect = s->width() / s->height();
+        if (box.width / box.height > aspect) {
+            const float w = box.height * aspect;
+            box.x += (box.width - w) * 0.5f;
+            box.width = w;
+        } else {
+            const float h = box.width / aspect;
+            box.y += (box.height - h) * 0.5f;
+            box.height = h;
+        }
+    }
+
+    Renderer::Texture* tex = nullptr;
+    mesh_.clear();
+    const bool sliced = s && imageType == ImageType::Sliced && !spriteBorder().empty();
+    if (s) {
+        if (sliced) {
+            tex = ctx.renderer.spriteTexture(*s, s->width() * sx / ppu, s->height() * sy / ppu);
+        } else {
+            tex = ctx.renderer.spriteTexture(*s, box.width * sx, box.height * sy);
+        }
+        if (!tex) return;
+    }
+    const UvRect uv;
+    switch (imageType) {
+        case ImageType::Sliced:
+            if (sliced) {
+                const SpriteBorder b = spriteBorder();
+                const SpriteBorder units{b.left / ppu, b.top / ppu, b.right / ppu, b.bottom / ppu};
+                const SpriteBorder fractions{b.left / s->width(), b.top / s->height(), b.right / s->width(),
+                                             b.bottom / s->height()};
+                mesh_.sliced(m, box, units, fractions, uv, c, fillCenter);
+            } else {
+                mesh_.quad(m, box, uv, c);
+            }
+            break;
+        case ImageType::Filled:
+            if (fillMethod == FillMethod::Radial360)
+                mesh_.filledRadial(m, box, fillAmount, fillOrigin, fillClockwise, uv, c);
+            else
+                mesh_.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
+            break;
+        case ImageType::Simple: {
+            const Vec2 off = material.mainTextureOffset;
+            const float ou = off.x - std::floor(off.x);
+            // Texture v runs down; a positive offset moves the picture up through the box.
+            const float ov = -off.y - std::floor(-off.y);
+            if (!s || (ou == 0.f && ov == 0.f)) {
+                mesh_.quad(m, box, uv, c);
+                break;
+            }
+            // The texture wraps: split the box where the shifted coordinates pass 1.
+            const float xs[3] = {box.x, box.x + box.width * (1.f - ou), box.xMax()};
+            const float us[2][2] = {{ou, 1.f}, {0.f, ou}};
+            const float ys[3] = {box.yMax(), box.yMax() - box.height * (1.f - ov), box.y};
+            const float vs[2][2] = {{ov, 1.f}, {0.f, ov}};
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i)
+                    mesh_.quad(m, Rect(xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]),
+                               {us[i][0], vs[j][0], us[i][1], vs[j][1]}, c);
+            break;
+        }
+    }
+    mesh_.draw(ctx.renderer, tex);
+}
+
+void Image::layoutSizes(LayoutSizes& sizes) {
+    const SpritePtr& s = resolvedSprite();
+    const float ppu = pixelsPerUnitMultiplier > 0.f ? pixelsPerUnitMultiplier : 1.f;
+    sizes.minWidth = 0.f;
+    sizes.minHeight = 0.f;
+    sizes.preferredWidth = s ? s->width() / ppu : 0.f;
+    sizes.preferredHeight = s ? s->height() / ppu : 0.f;
+}
+
+}  // namespace engine

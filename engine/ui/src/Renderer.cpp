@@ -1,0 +1,326 @@
+#include "engine/ui/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/Log.h"
+#include "engine/ui/src/RenderData.h"
+
+namespace engine {
+namespace {
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+SDL_Color toSdl(const Color& c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+// SVGs are rasterised at sizes a quarter-octave apart, so an animated scale reuses a few
+// textures instead of making one per frame.
+float sizeStep(float scale) {
+    if (scale <= 0.f) return 1.f;
+    return std::exp2(std::ceil(std::log2(scale) * 4.f) / 4.f);
+}
+
+constexpr int kMaxRasterSide = 4096;
+constexpr std::size_t kMaxRastersPerSprite = 4;
+
+}  // namespace
+
+Sprite::Data::~Data() { dropTextures(); }
+
+void Sprite::Data::dropTextures() {
+    textures.clear();
+    if (owner) owner->spriteUsers.erase(this);
+    owner = nullptr;
+}
+
+TextRun::Data::~Data() { dropTexture(); }
+
+void TextRun::Data::dropTexture() {
+    owned.reset();
+    handle = {};
+    if (owner) owner->textUsers.erase(this);
+    owner = nullptr;
+}
+
+Renderer::Impl::~Impl() {
+    // Textures die with the SDL renderer; tell their owners first.
+    for (auto* s : std::vector<Sprite::Data*>(spriteUsers.begin(), spriteUsers.end())) s->dropTextures();
+    for (auto* t : std::vector<TextRun::Data*>(textUsers.begin(), textUsers.end())) t->dropTexture();
+    renderer.reset();
+    target.reset();
+    window.reset();
+}
+
+void Renderer::Impl::applyClip() {
+    if (clips.empty()) {
+        clipEmpty = false;
+        SDL_RenderSetClipRect(renderer.get(), nullptr);
+        return;
+    }
+    const PixelRect& c = clips.back();
+    clipEmpty = c.w <= 0 || c.h <= 0;
+    if (clipEmpty) return;
+    const SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer.get(), &r);
+}
+
+bool Renderer::Impl::save(const std::string& path) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+    sdl::Surface rgb(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+    if (!rgb) {
+        Log::error("capture: {}", SDL_GetError());
+        return false;
+    }
+    // Read the whole output, whatever the clip of the moment.
+    if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb->pixels, rgb->pitch) != 0) {
+        Log::error("capture: {}", SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(rgb.get(), path.c_str()) != 0) {
+        Log::error("capture: cannot write {}: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int width, int height) {
+    auto impl = std::make_unique<Impl>();
+    impl->kind = Kind::Window;
+    impl->video = std::make_unique<sdl::Subsystem>(SDL_INIT_VIDEO);
+    if (!impl->video->ok()) {
+        Log::error("window: SDL video: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    impl->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!impl->window) {
+        Log::error("window: {}", SDL_GetError());
+        return nullptr;
+    }
+    impl->renderer.reset(
+        SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!impl->renderer) impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!impl->renderer) {
+        Log::error("window renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer.get(), SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
+    auto impl = std::make_unique<Impl>();
+    impl->kind = Kind::Offscreen;
+    impl->target.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+    if (!impl->target) {
+        Log::error("offscreen surface: {}", SDL_GetError());
+        return nullptr;
+    }
+    impl->renderer.reset(SDL_CreateSoftwareRenderer(impl->target.get()));
+    if (!impl->renderer) {
+        Log::error("software renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer.get(), SDL_BLENDMODE_BLEND);
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Kind Renderer::kind() const { return impl_->kind; }
+
+int Renderer::width() const {
+    int w = 0;
+    SDL_GetRendererOutputSize(impl_->renderer.get(), &w, nullptr);
+    return w;
+}
+
+int Renderer::height() const {
+    int h = 0;
+    SDL_GetRendererOutputSize(impl_->renderer.get(), nullptr, &h);
+    return h;
+}
+
+void Renderer::resizeOffscreen(int width, int height) {
+    if (impl_->kind != Kind::Offscreen) return;
+    if (width == this->width() && height == this->height()) return;
+    // Textures belong to the software renderer, which is bound to its surface: start over.
+    auto fresh = createOffscreen(width, height);
+    if (!fresh) return;
+    for (auto* s : std::vector<Sprite::Data*>(impl_->spriteUsers.begin(), impl_->spriteUsers.end()))
+        s->dropTextures();
+    for (auto* t : std::vector<TextRun::Data*>(impl_->textUsers.begin(), impl_->textUsers.end())) t->dropTexture();
+    impl_->renderer = std::move(fresh->impl_->renderer);
+    impl_->target = std::move(fresh->impl_->target);
+    impl_->clips.clear();
+}
+
+void Renderer::beginFrame(Color clearColor) {
+    ++impl_->frame;
+    impl_->clips.clear();
+    impl_->applyClip();
+    const SDL_Color c = toSdl(clearColor);
+    SDL_SetRenderDrawColor(impl_->renderer.get(), c.r, c.g, c.b, c.a);
+    SDL_RenderClear(impl_->renderer.get());
+}
+
+void Renderer::endFrame() {
+    if (!impl_->captures.empty()) {
+        auto captures = std::move(impl_->captures);
+        impl_->captures.clear();
+        for (auto& c : captures) {
+            const bool ok = impl_->save(c.path);
+            if (c.done) c.done(ok);
+        }
+    }
+    if (impl_->kind == Kind::Window) SDL_RenderPresent(impl_->renderer.get());
+}
+
+void Renderer::captureAtEndOfFrame(std::string path, std::function<void(bool)> done) {
+    impl_->captures.push_back({std::move(path), std::move(done)});
+}
+
+bool Renderer::savePng(const std::string& path) const { return impl_->save(path); }
+
+Pixel Renderer::pixel(int x, int y) const {
+    Uint8 rgb[4] = {0, 0, 0, 0};
+    const SDL_Rect r{x, y, 1, 1};
+    if (SDL_RenderReadPixels(impl_->renderer.get(), &r, SDL_PIXELFORMAT_RGB24, rgb, 4) != 0) return {};
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight) {
+    Sprite::Data& d = sprite.data();
+    Impl& im = *impl_;
+    if (d.owner != &im) {
+        d.dropTextures();
+        d.owner = &im;
+        im.spriteUsers.insert(&d);
+    }
+    int w = 0;
+    int h = 0;
+    if (!d.svg.empty()) {
+        const float scale = std::max(pixelWidth / std::max(1.f, sprite.width()), pixelHeight / std::max(1.f, sprite.height()));
+        const float step = sizeStep(scale);
+        w = std::clamp(static_cast<int>(std::ceil(sprite.width() * step)), 1, kMaxRasterSide);
+        h = std::clamp(static_cast<int>(std::ceil(sprite.height() * step)), 1, kMaxRasterSide);
+    } else if (d.raster) {
+        w = d.raster->w;
+        h = d.raster->h;
+    } else {
+        return nullptr;
+    }
+    for (auto& t : d.textures) {
+        if (t->width == w && t->height == h) {
+            t->lastUse = im.frame;
+            return &t->handle;
+        }
+    }
+    sdl::Surface rendered;
+    SDL_Surface* source = d.raster.get();
+    if (!d.svg.empty()) {
+        sdl::RW rw(SDL_RWFromConstMem(d.svg.data(), static_cast<int>(d.svg.size())));
+        rendered.reset(IMG_LoadSizedSVG_RW(rw.get(), w, h));
+        if (!rendered) {
+            Log::warning("sprite {}: cannot rasterise: {}", sprite.name(), IMG_GetError());
+            return nullptr;
+        }
+        source = rendered.get();
+    }
+    auto raster = std::make_unique<Sprite::Data::Raster>();
+    raster->owned.reset(SDL_CreateTextureFromSurface(im.renderer.get(), source));
+    if (!raster->owned) {
+        Log::warning("sprite {}: cannot make a texture: {}", sprite.name(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(raster->owned.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(raster->owned.get(), SDL_ScaleModeLinear);
+    raster->width = w;
+    raster->height = h;
+    raster->handle = {raster->owned.get(), source->w, source->h};
+    raster->lastUse = im.frame;
+    ++im.stats.texturesCreated;
+    if (d.textures.size() >= kMaxRastersPerSprite) {
+        auto oldest = std::min_element(d.textures.begin(), d.textures.end(),
+                                       [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+        d.textures.erase(oldest);
+    }
+    d.textures.push_back(std::move(raster));
+    return &d.textures.back()->handle;
+}
+
+Renderer::Texture* Renderer::textTexture(const TextRun& run) {
+    TextRun::Data& d = run.data();
+    Impl& im = *impl_;
+    if (d.owner == &im && d.owned) return &d.handle;
+    d.dropTexture();
+    if (!d.surface) return nullptr;
+    SDL_Surface* s = d.surface.get();
+    d.owned.reset(SDL_CreateTextureFromSurface(im.renderer.get(), s));
+    if (!d.owned) return nullptr;
+    SDL_SetTextureBlendMode(d.owned.get(), SDL_BLENDMODE_BLEND);
+    d.handle = {d.owned.get(), s->w, s->h};
+    d.owner = &im;
+    im.textUsers.insert(&d);
+    ++im.stats.texturesCreated;
+    return &d.handle;
+}
+
+void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                             int indexCount) {
+    Impl& im = *impl_;
+    if (im.clipEmpty || vertexCount <= 0) return;
+    im.scratch.resize(static_cast<std::size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        im.scratch[i] = SDL_Vertex{{v.x, v.y}, toSdl(v.color), {v.u, v.v}};
+    }
+    SDL_RenderGeometry(im.renderer.get(), texture ? texture->sdl : nullptr, im.scratch.data(), vertexCount,
+                       indices, indexCount);
+    ++im.stats.drawCalls;
+    im.stats.triangles += (indices ? indexCount : vertexCount) / 3;
+}
+
+void Renderer::drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1,
+                        float v1, Color color) {
+    const Vertex v[4] = {{xs[0], ys[0], u0, v0, color},
+                         {xs[1], ys[1], u1, v0, color},
+                         {xs[2], ys[2], u1, v1, color},
+                         {xs[3], ys[3], u0, v1, color}};
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    drawTriangles(texture, v, 4, kIndices, 6);
+}
+
+void Renderer::pushClip(const PixelRect& rect) {
+    PixelRect r = rect;
+    if (!impl_->clips.empty()) {
+        const PixelRect& c = impl_->clips.back();
+        const int x0 = std::max(r.x, c.x);
+        const int y0 = std::max(r.y, c.y);
+        const int x1 = std::min(r.x + r.w, c.x + c.w);
+        const int y1 = std::min(r.y + r.h, c.y + c.h);
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    impl_->clips.push_back(r);
+    impl_->applyClip();
+}
+
+void Renderer::popClip() {
+    if (!impl_->clips.empty()) impl_->clips.pop_back();
+    impl_->applyClip();
+}
+
+PixelRect Renderer::currentClip() const {
+    if (impl_->clips.empty()) return {0, 0, width(), height()};
+    return impl_->clips.back();
+}
+
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+void Renderer::resetStats() { impl_->stats = {}; }
+
+}  // namespace engine

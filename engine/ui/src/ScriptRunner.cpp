@@ -1,0 +1,424 @@
+#include "engine/ui/script/ScriptRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/App.h"
+#include "engine/core/Node.h"
+#include "engine/core/PressableLike.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TextLike.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/widgets/InputField.h"
+
+namespace engine {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word of `s` (which then holds the rest).
+std::string_view word(std::string_view& s) {
+    s = trim(s);
+    std::size_t end = 0;
+    while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+    std::string_view w = s.substr(0, end);
+    s = trim(s.substr(end));
+    return w;
+}
+
+bool number(std::string_view w, double& out) {
+    if (w.empty()) return false;
+    const char* b = w.data();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, w.data() + w.size(), out);
+    return ec == std::errc() && p == w.data() + w.size() && std::isfinite(out);
+}
+
+// Plain steps may end with a comment; steps with TEXT... keep everything.
+std::string_view stripComment(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return trim(s.substr(0, i));
+    return s;
+}
+
+struct Verb {
+    const char* name;
+    int nodes;       // leading NODE / NAME / FILE words
+    bool text;       // then TEXT...
+    int numbers;     // then required numbers
+    int optional;    // then optional numbers
+};
+
+constexpr Verb kVerbs[] = {
+    {"wait", 0, false, 1, 0},          {"wait-for", 1, false, 0, 1},    {"tap", 1, false, 0, 0},
+    {"tap-text", 0, true, 0, 0},       {"type", 1, true, 0, 0},         {"drag", 1, false, 2, 1},
+    {"back", 0, false, 0, 0},          {"screenshot", 1, false, 0, 0},  {"expect-text", 1, true, 0, 0},
+    {"expect-visible", 1, false, 0, 0}, {"expect-hidden", 1, false, 0, 0}, {"expect-scene", 1, false, 0, 0},
+    {"quit", 0, false, 0, 0},
+};
+
+Node* searchReverse(Node& node, std::string_view name) {
+    if (!node.activeInHierarchy() || node.isDestroyed()) return nullptr;
+    for (std::size_t i = node.childCount(); i-- > 0;)
+        if (Node* hit = searchReverse(node.child(i), name)) return hit;
+    return node.name() == name && !node.isSceneNode() ? &node : nullptr;
+}
+
+template <typename Pred>
+Node* searchReverseIf(Node& node, Pred&& pred) {
+    if (!node.activeInHierarchy() || node.isDestroyed()) return nullptr;
+    for (std::size_t i = node.childCount(); i-- > 0;)
+        if (Node* hit = searchReverseIf(node.child(i), pred)) return hit;
+    return !node.isSceneNode() && pred(node) ? &node : nullptr;
+}
+
+// Topmost first: the persistent scene (drawn above), then loaded scenes top to bottom.
+template <typename F>
+Node* eachSceneTopFirst(F&& f) {
+    if (Node* hit = f(SceneManager::persistentScene().root())) return hit;
+    const auto scenes = SceneManager::loadedScenes();
+    for (auto it = scenes.rbegin(); it != scenes.rend(); ++it)
+        if (Node* hit = f((*it)->root())) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<Script> Script::parse(std::string_view text, std::string& error) {
+    Script script;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        std::string_view rest = trim(line);
+        if (rest.empty() || rest.front() == '#') {
+            if (end == text.size()) break;
+            continue;
+        }
+        ScriptStep step;
+        step.line = lineNo;
+        step.source = std::string(rest);
+        step.verb = std::string(word(rest));
+        const Verb* verb = nullptr;
+        for (const Verb& v : kVerbs)
+            if (step.verb == v.name) verb = &v;
+        if (!verb) {
+            error = "line " + std::to_string(lineNo) + ": unknown step \"" + step.verb + "\"";
+            return std::nullopt;
+        }
+        if (!verb->text) rest = stripComment(rest);
+        for (int i = 0; i < verb->nodes; ++i) {
+            std::string_view w = word(rest);
+            if (w.empty()) {
+                error = "line " + std::to_string(lineNo) + ": " + step.verb + " needs a " +
+                        (step.verb == "screenshot" ? "file" : step.verb == "expect-scene" ? "scene name" : "node");
+                return std::nullopt;
+            }
+            step.args.emplace_back(w);
+        }
+        if (verb->text) {
+            step.text = std::string(rest);
+            if (step.verb != "type" && step.text.empty()) {
+                error = "line " + std::to_string(lineNo) + ": " + step.verb + " needs a text";
+                return std::nullopt;
+            }
+            rest = {};
+        }
+        std::vector<double> numbers;
+        for (int i = 0; i < verb->numbers + verb->optional; ++i) {
+            std::string_view w = word(rest);
+            if (w.empty()) {
+                if (i < verb->numbers) {
+                    error = "line " + std::to_string(lineNo) + ": " + step.verb + " needs " +
+                            std::to_string(verb->numbers) + " number(s)";
+                    return std::nullopt;
+                }
+                break;
+            }
+            double d = 0.0;
+            if (!number(w, d)) {
+                error = "line " + std::to_string(lineNo) + ": \"" + std::string(w) + "\" is not a number";
+                return std::nullopt;
+            }
+            numbers.push_back(d);
+        }
+        if (!trim(rest).empty()) {
+            error = "line " + std::to_string(lineNo) + ": unexpected \"" + std::string(trim(rest)) + "\"";
+            return std::nullopt;
+        }
+        if (step.verb == "wait") step.seconds = numbers[0];
+        if (step.verb == "wait-for") step.seconds = numbers.empty() ? -1.0 : numbers[0];
+        if (step.verb == "drag") {
+            step.delta = {static_cast<float>(numbers[0]), static_cast<float>(numbers[1])};
+            step.seconds = numbers.size() > 2 ? numbers[2] : -1.0;
+        }
+        if (step.seconds < 0.0 && step.verb == "wait") {
+            error = "line " + std::to_string(lineNo) + ": a wait cannot be negative";
+            return std::nullopt;
+        }
+        script.steps.push_back(std::move(step));
+        if (end == text.size()) break;
+    }
+    return script;
+}
+
+std::optional<Script> Script::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), error);
+}
+
+ScriptRunner::ScriptRunner(App& app, Script script, Options options)
+    : app_(app), script_(std::move(script)), options_(std::move(options)) {
+    stage_ = app_.addStage(FrameStage::BeginFrame, "script", [this](App&) { tick(); });
+}
+
+ScriptRunner::~ScriptRunner() {
+    if (App::current() == &app_) app_.removeStage(stage_);
+}
+
+Node* ScriptRunner::findNode(std::string_view spec) {
+    const std::size_t slash = spec.find('/');
+    const std::string_view first = spec.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : spec.substr(slash + 1);
+    if (rest.empty()) return eachSceneTopFirst([&](Node& root) { return searchReverse(root, first); });
+    // A path: the first node of that name from which the rest of the path resolves to an active node.
+    Node* head = eachSceneTopFirst([&](Node& root) {
+        return searchReverseIf(root, [&](Node& n) {
+            Node* end = n.name() == first ? n.find(rest) : nullptr;
+            return end && end->activeInHierarchy();
+        });
+    });
+    return head ? head->find(rest) : nullptr;
+}
+
+bool ScriptRunner::isVisible(const Node* node) {
+    return node && node->activeInHierarchy() && !node->isDestroyed() && node->worldAlpha() > 0.f;
+}
+
+std::string ScriptRunner::textOf(const Node& node) {
+    for (std::size_t i = 0; i < node.componentCount(); ++i)
+        if (auto* t = dynamic_cast<const TextLike*>(&node.component(i)); t && node.component(i).enabled())
+            return t->shownText();
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        const Node& c = node.child(i);
+        if (!c.activeSelf()) continue;
+        for (std::size_t k = 0; k < c.componentCount(); ++k)
+            if (auto* t = dynamic_cast<const TextLike*>(&c.component(k)); t && c.component(k).enabled())
+                return t->shownText();
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        const Node& c = node.child(i);
+        if (!c.activeSelf()) continue;
+        std::string deeper = textOf(c);
+        if (!deeper.empty()) return deeper;
+    }
+    return {};
+}
+
+Node* ScriptRunner::findPressableWithText(std::string_view text) {
+    return eachSceneTopFirst([&](Node& root) {
+        return searchReverseIf(root, [&](Node& n) {
+            for (std::size_t i = 0; i < n.componentCount(); ++i) {
+                Component& c = n.component(i);
+                auto* p = dynamic_cast<PressableLike*>(&c);
+                if (p && c.isActiveAndEnabled() && p->interactable()) return textOf(n) == text;
+            }
+            return false;
+        });
+    });
+}
+
+Vec2 ScriptRunner::centreOf(const Node& node) const { return app_.canvas().canvasToScreen(node.rect().worldCenter()); }
+
+void ScriptRunner::fail(const ScriptStep& step, const std::string& what) {
+    failure_ = "script line " + std::to_string(step.line) + ": " + step.source + ": " + what;
+    if (options_.report) options_.report(failure_);
+    else Log::error("{}", failure_);
+    finish(kFailed);
+}
+
+void ScriptRunner::finish(int status) {
+    if (finished_) return;
+    finished_ = true;
+    status_ = status;
+    if (options_.quitWhenDone) app_.requestQuit(status);
+}
+
+void ScriptRunner::tick() {
+    // Instant steps run back to back; a step that needs frames ends the tick.
+    int guard = 0;
+    while (!finished_ && guard++ < 1000) {
+        if (index_ >= script_.steps.size()) {
+            finish(0);
+            return;
+        }
+        const ScriptStep& step = script_.steps[index_];
+        if (!runStep(step)) return;
+        if (finished_) return;
+        ++index_;
+        phase_ = 0;
+    }
+}
+
+bool ScriptRunner::runStep(const ScriptStep& s) {
+    const std::string& v = s.verb;
+    const double now = Time::time();
+    if (v == "wait") {
+        if (phase_ == 0) {
+            startTime_ = now;
+            phase_ = 1;
+        }
+        return now - startTime_ >= s.seconds - 1e-9;
+    }
+    if (v == "wait-for") {
+        if (phase_ == 0) {
+            startTime_ = now;
+            phase_ = 1;
+        }
+        if (isVisible(findNode(s.args[0]))) return true;
+        const double limit = s.seconds >= 0.0 ? s.seconds : options_.defaultWaitFor;
+        if (now - startTime_ >= limit) {
+            Node* any = findNode(s.args[0]);
+            fail(s, any ? "still hidden after " + fmt::format("{:g}", limit) + " s"
+                        : "no active node after " + fmt::format("{:g}", limit) + " s");
+            return true;
+        }
+        return false;
+    }
+    if (v == "tap" || v == "tap-text" || v == "type") {
+        if (phase_ == 0) {
+            Node* n = v == "tap-text" ? findPressableWithText(s.text) : findNode(s.args[0]);
+            if (!isVisible(n)) {
+                fail(s, v == "tap-text" ? "no active pressable node shows that text" : "no active node");
+                return true;
+            }
+            if (v == "type" && !n->getComponent<InputField>() && !n->getComponentInChildren<InputField>()) {
+                fail(s, "not an input field");
+                return true;
+            }
+            from_ = centreOf(*n);
+            app_.postEvent(InputEvent::pointerMove(from_));
+            app_.postEvent(InputEvent::pointerDown(from_));
+            phase_ = 1;
+            return false;
+        }
+        if (phase_ == 1) {
+            app_.postEvent(InputEvent::pointerUp(from_));
+            if (v != "type") return true;
+            phase_ = 2;
+            return false;
+        }
+        // The field has the focus now: replace its text and end the edit.
+        Node* n = findNode(s.args[0]);
+        InputField* field = n ? n->getComponent<InputField>() : nullptr;
+        if (n && !field) field = n->getComponentInChildren<InputField>();
+        if (!field || !field->isFocused()) {
+            fail(s, "the field did not take the focus");
+            return true;
+        }
+        app_.postEvent(InputEvent::keyDown(Key::SelectAll));
+        if (s.text.empty()) app_.postEvent(InputEvent::keyDown(Key::Backspace));
+        else app_.postEvent(InputEvent::textInput(s.text));
+        if (field->lineType == InputField::LineType::SingleLine) app_.postEvent(InputEvent::keyDown(Key::Enter));
+        return true;
+    }
+    if (v == "drag") {
+        const double duration = s.seconds >= 0.0 ? s.seconds : options_.defaultDrag;
+        const float scale = app_.canvas().scaleFactor();
+        const Vec2 screenDelta{s.delta.x * scale, -s.delta.y * scale};
+        if (phase_ == 0) {
+            Node* n = findNode(s.args[0]);
+            if (!isVisible(n)) {
+                fail(s, "no active node");
+                return true;
+            }
+            from_ = centreOf(*n);
+            app_.postEvent(InputEvent::pointerMove(from_));
+            app_.postEvent(InputEvent::pointerDown(from_));
+            startTime_ = now;
+            phase_ = 1;
+            return false;
+        }
+        const double t = duration > 0.0 ? std::clamp((now - startTime_) / duration, 0.0, 1.0) : 1.0;
+        const Vec2 at = from_ + screenDelta * static_cast<float>(t);
+        app_.postEvent(InputEvent::pointerMove(at));
+        if (t >= 1.0) {
+            app_.postEvent(InputEvent::pointerUp(at));
+            return true;
+        }
+        return false;
+    }
+    if (v == "back") {
+        app_.postEvent(InputEvent::back());
+        return true;
+    }
+    if (v == "screenshot") {
+        UiSystem* ui = UiSystem::current();
+        if (!ui) {
+            fail(s, "no UI to draw");
+            return true;
+        }
+        const ScriptStep* step = &s;
+        ui->captureAtEndOfFrame(s.args[0], [this, step](bool ok) {
+            if (!ok) fail(*step, "could not write the picture");
+        });
+        return true;
+    }
+    if (v == "expect-text") {
+        Node* n = findNode(s.args[0]);
+        if (!isVisible(n)) fail(s, "no active node");
+        else if (const std::string seen = textOf(*n); seen != s.text) fail(s, "saw \"" + seen + "\"");
+        return true;
+    }
+    if (v == "expect-visible") {
+        Node* n = findNode(s.args[0]);
+        if (!n) fail(s, "no active node of that name");
+        else if (!isVisible(n)) fail(s, "it is hidden (alpha 0)");
+        return true;
+    }
+    if (v == "expect-hidden") {
+        if (Node* n = findNode(s.args[0]); isVisible(n)) fail(s, "it is visible (" + n->path() + ")");
+        return true;
+    }
+    if (v == "expect-scene") {
+        const std::string active = SceneManager::activeSceneName();
+        const auto scenes = SceneManager::loadedScenes();
+        const std::string top = scenes.empty() ? std::string() : scenes.back()->name();
+        if (active != s.args[0] && top != s.args[0])
+            fail(s, "the scene is \"" + active + "\"" + (top != active ? " (topmost \"" + top + "\")" : ""));
+        return true;
+    }
+    if (v == "quit") {
+        finish(0);
+        return true;
+    }
+    fail(s, "unknown step");
+    return true;
+}
+
+int ScriptRunner::runToEnd(int maxFrames) {
+    for (int i = 0; i < maxFrames && !finished_; ++i) app_.frame();
+    return status_;
+}
+
+}  // namespace engine

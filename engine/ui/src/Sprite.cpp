@@ -1,0 +1,88 @@
+#include "engine/ui/render/Sprite.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "engine/platform/Log.h"
+#include "engine/ui/src/RenderData.h"
+
+namespace engine {
+namespace {
+
+std::atomic<std::uint64_t> nextId{1};
+
+bool looksLikeSvg(std::string_view bytes) {
+    std::size_t i = 0;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (i >= bytes.size() || bytes[i] != '<') return false;
+    return bytes.find("<svg", i) != std::string_view::npos;
+}
+
+}  // namespace
+
+Sprite::Sprite() : id_(nextId++), data_(std::make_unique<Data>()) {}
+Sprite::~Sprite() = default;
+
+std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string name) {
+    if (bytes.empty()) return nullptr;
+    std::shared_ptr<Sprite> s(new Sprite());
+    s->name_ = std::move(name);
+    sdl::RW rw(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+    if (!rw) return nullptr;
+    if (looksLikeSvg(bytes)) {
+        sdl::Surface natural(IMG_LoadSVG_RW(rw.get()));
+        if (!natural || natural->w <= 0 || natural->h <= 0) {
+            Log::warning("sprite {}: not a readable SVG", s->name_);
+            return nullptr;
+        }
+        s->vector_ = true;
+        s->width_ = static_cast<float>(natural->w);
+        s->height_ = static_cast<float>(natural->h);
+        s->data_->svg.assign(bytes);
+        // Nine-slice borders travel inside the SVG: data-slice="left top right bottom".
+        if (auto at = bytes.find("data-slice=\""); at != std::string_view::npos) {
+            float v[4] = {0, 0, 0, 0};
+            const std::string list(bytes.substr(at + 12, bytes.find('"', at + 12) - (at + 12)));
+            const int n = std::sscanf(list.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+            if (n == 1) v[1] = v[2] = v[3] = v[0];
+            if (n == 1 || n == 4) s->border_ = {v[0], v[1], v[2], v[3]};
+        }
+        return s;
+    }
+    sdl::Surface decoded(IMG_Load_RW(rw.get(), 0));
+    if (!decoded) {
+        Log::warning("sprite {}: cannot decode: {}", s->name_, IMG_GetError());
+        return nullptr;
+    }
+    s->data_->raster.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!s->data_->raster) return nullptr;
+    s->width_ = static_cast<float>(decoded->w);
+    s->height_ = static_cast<float>(decoded->h);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::fromFile(const std::string& path, std::string name) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return fromBytes(bytes, name.empty() ? path : std::move(name));
+}
+
+std::shared_ptr<Sprite> Sprite::solid() {
+    static const std::shared_ptr<Sprite> white = [] {
+        std::shared_ptr<Sprite> s(new Sprite());
+        s->name_ = "<solid>";
+        s->data_->raster.reset(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (s->data_->raster) SDL_FillRect(s->data_->raster.get(), nullptr, 0xFFFFFFFFu);
+        s->width_ = 1.f;
+        s->height_ = 1.f;
+        return s;
+    }();
+    return white;
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/ui/widgets/Text.h"
+
+#include <cmath>
+
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/render/Renderer.h"
+
+namespace engine {
+
+void Text::declare(Fields<Text>& f) {
+    f.inherit<Graphic>();
+    f.value("text", &Text::text);
+    f.value("font", &Text::font);
+    f.value("fontSize", &Text::fontSize);
+    f.choice("alignment", &Text::alignment,
+             {{"top-left", TextAnchor::TopLeft}, {"top", TextAnchor::Top}, {"top-right", TextAnchor::TopRight},
+              {"left", TextAnchor::Left}, {"center", TextAnchor::Center}, {"right", TextAnchor::Right},
+              {"bottom-left", TextAnchor::BottomLeft}, {"bottom", TextAnchor::Bottom},
+              {"bottom-right", TextAnchor::BottomRight}});
+    f.value("wrap", &Text::wrap);
+    f.choice("overflow", &Text::overflow,
+             {{"overflow", TextOverflow::Overflow}, {"truncate", TextOverflow::Truncate},
+              {"ellipsis", TextOverflow::Ellipsis}});
+    f.value("lineSpacing", &Text::lineSpacing);
+}
+
+void Text::changed() {
+    dirty_ = true;
+    if (UiSystem* ui = UiSystem::current(); ui && node().isLive()) ui->markLayoutDirty(node());
+}
+
+void Text::setText(std::string value) {
+    if (value == text) return;
+    text = std::move(value);
+    changed();
+}
+
+void Text::setFontSize(float size) {
+    if (size == fontSize) return;
+    fontSize = size;
+    changed();
+}
+
+void Text::setFont(std::string name) {
+    if (name == font) return;
+    font = std::move(name);
+    changed();
+}
+
+void Text::setAlignment(TextAnchor a) {
+    alignment = a;
+    dirty_ = true;
+}
+
+void Text::onEnable() { changed(); }
+
+TextStyle Text::style() const {
+    TextStyle s;
+    s.font = font;
+    s.size = fontSize;
+    s.wrap = wrap;
+    s.overflow = overflow;
+    s.lineSpacing = lineSpacing;
+    const int a = static_cast<int>(alignment);
+    s.align = a % 3 == 0 ? HorizontalAlign::Left : a % 3 == 1 ? HorizontalAlign::Center : HorizontalAlign::Right;
+    s.verticalAlign = a / 3 == 0 ? VerticalAlign::Top : a / 3 == 1 ? VerticalAlign::Middle : VerticalAlign::Bottom;
+    return s;
+}
+
+void Text::relayout(float pixelScale) {
+    const Vec2 size = rect().size();
+    if (!dirty_ && size.x == laidWidth_ && size.y == laidHeight_ && pixelScale == laidScale_) return;
+    UiSystem* ui = UiSystem::current();
+    if (!ui) return;
+    ui->text().layout(text, style(), size.x, size.y, pixelScale, layout_);
+    laidWidth_ = size.x;
+    laidHeight_ = size.y;
+    laidScale_ = pixelScale;
+    dirty_ = false;
+}
+
+const TextLayout& Text::lines() {
+    if (UiSystem* ui = UiSystem::current()) relayout(laidScale_ > 0.f ? laidScale_ : ui->pixelScale());
+    return layout_;
+}
+
+float Text::preferredWidth() {
+    UiSystem* ui = UiSystem::current();
+    if (!ui) return 0.f;
+    return ui->text().preferredWidth(text, style(), ui->pixelScale());
+}
+
+float Text::preferredHeight() {
+    UiSystem* ui = UiSystem::current();
+    if (!ui) return 0.f;
+    return ui->text().preferredHeight(text, style(), wrap ? rect().size().x : 0.f, ui->pixelScale());
+}
+
+void Text::layoutSizes(LayoutSizes& sizes) {
+    sizes.minWidth = 0.f;
+    sizes.minHeight = 0.f;
+    sizes.preferredWidth = preferredWidth();
+    sizes.preferredHeight = preferredHeight();
+}
+
+Vec2 Text::caretPosition(std::size_t offset, float& lineHeight) {
+    const TextLayout& l = lines();
+    const Rect r = rect().rect();
+    UiSystem* ui = UiSystem::current();
+    lineHeight = l.lineHeight > 0.f ? l.lineHeight : fontSize * 1.2f;
+    if (!ui) return {r.x, r.yMax() - lineHeight};
+    const TextStyle s = style();
+    // The line holding the offset (the last one whose start is at or before it).
+    const TextLine* line = nullptr;
+    for (const auto& ln : l.lines)
+        if (static_cast<std::size_t>(ln.byteBegin) <= offset) line = &ln;
+    if (!line) {
+        float x = r.x;
+        if (s.align == HorizontalAlign::Center) x = r.x + r.width * 0.5f;
+        else if (s.align == HorizontalAlign::Right) x = r.xMax();
+        float top = 0.f;
+        if (s.verticalAlign == VerticalAlign::Middle) top = (r.height - lineHeight) * 0.5f;
+        else if (s.verticalAlign == VerticalAlign::Bottom) top = r.height - lineHeight;
+        return {x, r.yMax() - top - lineHeight};
+    }
+    const std::size_t end = std::min<std::size_t>(offset, static_cast<std::size_t>(line->byteEnd));
+    const float w = ui->text().lineWidth(
+        std::string_view(text).substr(static_cast<std::size_t>(line->byteBegin), end - line->byteBegin), s,
+        laidScale_ > 0.f ? laidScale_ : ui->pixelScale());
+    return {r.x + line->x + w, r.yMax() - line->y - lineHeight};
+}
+
+void Text::draw(DrawContext& ctx) {
+    relayout(ctx.pixelScale);
+    const Color c = drawColor(ctx);
+    const Rect r = rect().rect();
+    if (c.a > 0.f) {
+        for (const TextLine& line : layout_.lines) {
+            if (!line.run) continue;
+            Renderer::Texture* tex = ctx.renderer.textTexture(*line.run);
+            if (!tex) continue;
+            mesh_.clear();
+            // Lines are measured from the box's top-left; local space has y up.
+            const float w = line.run->pixelWidth() / laidScale_;
+            const float h = line.run->pixelHeight() / laidScale_;
+            mesh_.quad(ctx.toPixels, Rect(r.x + line.x, r.yMax() - line.y - h, w, h), {}, c);
+            mesh_.draw(ctx.renderer, tex);
+        }
+    }
+    if (showCaret) {
+        float lh = 0.f;
+        const Vec2 p = caretPosition(caretOffset, lh);
+        mesh_.clear();
+        const Color cc{caretColor.r, caretColor.g, caretColor.b, caretColor.a * ctx.alpha};
+        mesh_.quad(ctx.toPixels, Rect(p.x, p.y + lh * 0.1f, std::max(2.f, fontSize * 0.06f), lh * 0.8f), {}, cc);
+        mesh_.draw(ctx.renderer, nullptr);
+    }
+}
+
+}  // namespace engine

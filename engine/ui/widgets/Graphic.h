@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/ui/render/Mesh.h"
+
+namespace engine {
+
+class Renderer;
+class UiSystem;
+
+// What a graphic needs to draw itself this frame.
+struct DrawContext {
+    Renderer& renderer;
+    UiSystem& ui;
+    Affine2 toPixels;  // the node's local space -> output pixels
+    float alpha = 1.f;        // the node's accumulated alpha
+    float pixelScale = 1.f;   // output pixels per canvas unit
+};
+
+// Layout sizes a component reports to layout groups (min, preferred, flexible per axis).
+// Negative values mean "no opinion".
+struct LayoutSizes {
+    float minWidth = -1.f, preferredWidth = -1.f, flexibleWidth = -1.f;
+    float minHeight = -1.f, preferredHeight = -1.f, flexibleHeight = -1.f;
+};
+
+// Implemented by components that have an opinion on their node's size in a layout group
+// (texts, images, layout elements, nested layout groups).
+class LayoutSource {
+public:
+    virtual ~LayoutSource() = default;
+    virtual void layoutSizes(LayoutSizes& sizes) = 0;
+    // Higher priority wins over lower for the values both give.
+    virtual int layoutPriority() const { return 0; }
+};
+
+// Base of everything drawn: a colour (with alpha) and whether it catches the pointer.
+class Graphic : public Component {
+public:
+    Color color = Color::white();
+    bool raycastTarget = true;
+
+    static void declare(Fields<Graphic>& f) {
+        f.value("color", &Graphic::color);
+        f.value("raycastTarget", &Graphic::raycastTarget);
+    }
+
+    void setColor(Color c) { color = c; }
+    // A multiplier set by buttons and other controls for their pressed / disabled looks.
+    Color tint = Color::white();
+
+    virtual void draw(DrawContext& ctx) = 0;
+
+protected:
+    Color drawColor(const DrawContext& ctx) const {
+        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.alpha};
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Clips the drawing of its node's children (and the pointer) to the node's rectangle.
+//   { "type": "RectMask" }
+class RectMask : public Component {
+public:
+    static void declare(Fields<RectMask>&) {}
+};
+
+ENGINE_COMPONENT(RectMask);
+
+}  // namespace engine

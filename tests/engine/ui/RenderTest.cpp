@@ -1,0 +1,246 @@
+// The SDL drawing layer without any node tree: the software renderer, meshes, sprites, text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/ui/media/Audio.h"
+#include "engine/ui/render/Mesh.h"
+#include "engine/ui/render/Renderer.h"
+#include "engine/ui/render/Sprite.h"
+#include "engine/ui/render/TextEngine.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace engine {
+namespace {
+
+// Local space y up, 100 x 100 output: flips y so local (0,0) is the bottom-left pixel corner.
+const Affine2 kFlip{1.f, 0.f, 0.f, -1.f, 0.f, 100.f};
+
+struct Offscreen : ::testing::Test {
+    std::unique_ptr<Renderer> r = Renderer::createOffscreen(100, 100);
+    Mesh mesh;
+    void SetUp() override {
+        ASSERT_TRUE(r);
+        r->beginFrame(Color::black());
+    }
+};
+
+TEST_F(Offscreen, QuadsBlendWithStraightAlpha) {
+    mesh.quad(kFlip, Rect(0, 0, 50, 100), {}, Color::rgba8(255, 0, 0));
+    mesh.quad(kFlip, Rect(0, 0, 100, 50), {}, Color::rgba8(0, 0, 255, 128));
+    mesh.draw(*r, nullptr);
+    EXPECT_EQ(r->pixel(25, 25), (Pixel{255, 0, 0}));  // top-left: red only
+    const Pixel mixed = r->pixel(25, 75);               // bottom-left: half blue over red
+    EXPECT_NEAR(mixed.r, 127, 3);
+    EXPECT_NEAR(mixed.b, 128, 3);
+    EXPECT_EQ(r->pixel(75, 25), (Pixel{0, 0, 0}));
+}
+
+TEST_F(Offscreen, ClipsNestAsIntersections) {
+    r->pushClip({10, 10, 50, 50});
+    r->pushClip({40, 40, 50, 50});
+    mesh.quad(kFlip, Rect(0, 0, 100, 100), {}, Color::white());
+    mesh.draw(*r, nullptr);
+    EXPECT_EQ(r->pixel(45, 45), (Pixel{255, 255, 255}));
+    EXPECT_EQ(r->pixel(20, 20), (Pixel{0, 0, 0}));
+    EXPECT_EQ(r->pixel(70, 70), (Pixel{0, 0, 0}));
+    r->popClip();
+    r->popClip();
+    EXPECT_EQ(r->currentClip().w, 100);
+}
+
+TEST_F(Offscreen, RadialFillCoversItsSector) {
+    struct Case {
+        FillOrigin origin;
+        bool clockwise;
+        float amount;
+        int filledX, filledY, emptyX, emptyY;  // pixels (y down)
+    };
+    const Case cases[] = {
+        // A quarter from the top, clockwise: the top-right quadrant.
+        {FillOrigin::Top, true, 0.25f, 75, 25, 25, 25},
+        {FillOrigin::Top, false, 0.25f, 25, 25, 75, 25},
+        // Half from the bottom, clockwise: bottom -> left -> top, the left half.
+        {FillOrigin::Bottom, true, 0.5f, 10, 50, 90, 50},
+        {FillOrigin::Right, false, 0.75f, 10, 90, 90, 60},
+    };
+    for (const Case& c : cases) {
+        r->beginFrame(Color::black());
+        mesh.clear();
+        mesh.filledRadial(kFlip, Rect(0, 0, 100, 100), c.amount, c.origin, c.clockwise, {}, Color::white());
+        mesh.draw(*r, nullptr);
+        EXPECT_EQ(r->pixel(c.filledX, c.filledY).r, 255) << static_cast<int>(c.origin) << " " << c.amount;
+        EXPECT_EQ(r->pixel(c.emptyX, c.emptyY).r, 0) << static_cast<int>(c.origin) << " " << c.amount;
+    }
+}
+
+TEST_F(Offscreen, LinearFillAndNineSliceKeepCorners) {
+    mesh.filledLinear(kFlip, Rect(0, 0, 100, 20), 0.3f, FillMethod::Horizontal, FillOrigin::Left, {}, Color::white());
+    mesh.draw(*r, nullptr);
+    EXPECT_EQ(r->pixel(25, 90).r, 255);
+    EXPECT_EQ(r->pixel(35, 90).r, 0);
+    // Nine-slice: a 10-unit border stays 10 units whatever the box.
+    mesh.clear();
+    mesh.sliced(kFlip, Rect(0, 0, 100, 60), {10, 10, 10, 10}, {0.25f, 0.25f, 0.25f, 0.25f}, {}, Color::white());
+    EXPECT_EQ(mesh.indices.size(), 9u * 6u);
+    EXPECT_FLOAT_EQ(mesh.vertices[1].x, 10.f);  // top-left cell's right edge
+}
+
+constexpr const char* kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
+    R"(<rect x="0" y="0" width="10" height="10" fill="#00ff00"/><rect x="10" y="0" width="10" height="10" fill="#0000ff"/></svg>)";
+
+TEST_F(Offscreen, SvgSpritesRasteriseAtTheDrawnSize) {
+    auto s = Sprite::fromBytes(kSvg, "test/halves");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->isVector());
+    EXPECT_FLOAT_EQ(s->width(), 20.f);
+    auto* small = r->spriteTexture(*s, 20, 10);
+    auto* big = r->spriteTexture(*s, 80, 40);
+    ASSERT_TRUE(small && big);
+    EXPECT_NE(small, big);
+    EXPECT_EQ(r->spriteTexture(*s, 80, 40), big);  // cached
+    mesh.quad(kFlip, Rect(0, 60, 80, 40), {}, Color::white());
+    mesh.draw(*r, big);
+    EXPECT_EQ(r->pixel(20, 20), (Pixel{0, 255, 0}));
+    EXPECT_EQ(r->pixel(60, 20), (Pixel{0, 0, 255}));
+}
+
+TEST(Sprites, BadBytesDoNotDecode) {
+    EXPECT_EQ(Sprite::fromBytes("not a picture"), nullptr);
+    EXPECT_EQ(Sprite::fromBytes(""), nullptr);
+    EXPECT_EQ(Sprite::fromBytes("<svg but broken"), nullptr);
+    EXPECT_EQ(Sprite::fromFile("/nonexistent/file.png"), nullptr);
+}
+
+TEST_F(Offscreen, CaptureWritesA24BitRgbPng) {
+    mesh.quad(kFlip, Rect(0, 0, 100, 100), {}, Color::rgba8(10, 200, 30));
+    mesh.draw(*r, nullptr);
+    const auto path = std::filesystem::temp_directory_path() / "engine-ui-capture.png";
+    bool done = false;
+    r->captureAtEndOfFrame(path.string(), [&](bool ok) { done = ok; });
+    r->endFrame();
+    ASSERT_TRUE(done);
+    std::ifstream in(path, std::ios::binary);
+    char header[26] = {};
+    in.read(header, sizeof header);
+    EXPECT_EQ(std::string(header + 1, 3), "PNG");
+    EXPECT_EQ(header[24], 8);  // bit depth
+    EXPECT_EQ(header[25], 2);  // colour type 2: RGB, no alpha
+    auto back = Sprite::fromFile(path.string());
+    ASSERT_TRUE(back);
+    EXPECT_FLOAT_EQ(back->width(), 100.f);
+    std::filesystem::remove(path);
+}
+
+TEST(Text, WrapsAlignsAndEllipsizes) {
+    TextEngine text(test::fontDirs());
+    ASSERT_TRUE(text.available());
+    TextStyle style;
+    style.size = 20;
+    TextLayout out;
+    text.layout("alpha beta gamma delta", style, 0.f, 0.f, 1.f, out);
+    ASSERT_EQ(out.lines.size(), 1u);
+    const float oneLine = out.width;
+    text.layout("alpha beta gamma delta", style, oneLine * 0.6f, 0.f, 1.f, out);
+    ASSERT_EQ(out.lines.size(), 2u);
+    EXPECT_LE(out.width, oneLine * 0.6f + 0.5f);
+    // Explicit newlines and a UTF-8 word that must be broken.
+    text.layout("été\nçà", style, 0.f, 0.f, 1.f, out);
+    EXPECT_EQ(out.lines.size(), 2u);
+    style.align = HorizontalAlign::Right;
+    text.layout("x", style, 200.f, 0.f, 1.f, out);
+    EXPECT_NEAR(out.lines[0].x + out.lines[0].width, 200.f, 0.5f);
+    // Ellipsis on one line that is too long.
+    style = {};
+    style.size = 20;
+    style.wrap = false;
+    style.overflow = TextOverflow::Ellipsis;
+    text.layout("a rather long line of text", style, 80.f, 30.f, 1.f, out);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_TRUE(out.truncated);
+    EXPECT_LE(out.lines[0].width, 80.f);
+    EXPECT_NE(out.lines[0].run->text().find("\xE2\x80\xA6"), std::string::npos);
+    // Ellipsis on the last line that fits the height.
+    style.wrap = true;
+    text.layout("one two three four five six seven", style, 80.f, 30.f, 1.f, out);
+    EXPECT_EQ(out.lines.size(), 1u);
+    EXPECT_TRUE(out.truncated);
+    // Preferred sizes agree with the layout.
+    style = {};
+    style.size = 20;
+    EXPECT_NEAR(text.preferredWidth("alpha beta", style, 1.f), text.lineWidth("alpha beta", style, 1.f), 0.01f);
+    EXPECT_GT(text.preferredHeight("alpha beta gamma delta", style, oneLine * 0.6f, 1.f),
+              text.preferredHeight("alpha beta gamma delta", style, 0.f, 1.f));
+}
+
+TEST(Text, RunsAreSharedByContentAndStyle) {
+    TextEngine text(test::fontDirs());
+    TextStyle style;
+    TextLayout a, b;
+    text.layout("Same", style, 0, 0, 1.f, a);
+    text.layout("Same", style, 0, 0, 1.f, b);
+    ASSERT_EQ(a.lines.size(), 1u);
+    EXPECT_EQ(a.lines[0].run, b.lines[0].run);
+    style.size = 30;
+    text.layout("Same", style, 0, 0, 1.f, b);
+    EXPECT_NE(a.lines[0].run, b.lines[0].run);
+}
+
+TEST_F(Offscreen, TextIsTintedByVertexColour) {
+    TextEngine text(test::fontDirs());
+    TextStyle style;
+    style.size = 60;
+    style.font = "Bold";
+    TextLayout out;
+    text.layout("\xE2\x96\x88", style, 0, 0, 1.f, out);  // a full block glyph, when the font has it
+    text.layout("H", style, 0, 0, 1.f, out);
+    ASSERT_EQ(out.lines.size(), 1u);
+    auto* tex = r->textTexture(*out.lines[0].run);
+    ASSERT_TRUE(tex);
+    mesh.quad(kFlip, Rect(0, 100 - out.lines[0].run->pixelHeight(), out.lines[0].run->pixelWidth(),
+                          out.lines[0].run->pixelHeight()),
+              {}, Color::rgba8(255, 0, 0));
+    mesh.draw(*r, tex);
+    int red = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const Pixel p = r->pixel(x, y);
+            if (p.r > 200 && p.g < 40) ++red;
+        }
+    EXPECT_GT(red, 100);
+}
+
+TEST(AudioSilent, PlaysAreRecordedAndPlayersComeBack) {
+    const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sounds";
+    std::filesystem::create_directories(dir);
+    test::writeSilentWav((dir / "Beep.wav").string(), 0.5);
+    Audio audio(Audio::Mode::Silent, {dir.string()}, 2);
+    auto clip = audio.clip("Beep");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->seconds(), 0.5, 0.02);
+    EXPECT_EQ(audio.clip("sounds/Missing"), nullptr);
+    const int a = audio.play(clip, {.volume = 0.5f});
+    const int b = audio.play(clip, {.pitch = 2.f});
+    EXPECT_EQ(audio.play(clip, {}), -1);  // pool exhausted
+    EXPECT_EQ(audio.freePlayers(), 0);
+    audio.update(0.3);
+    EXPECT_FALSE(audio.playing(b));  // double speed: over after 0.25 s
+    EXPECT_TRUE(audio.playing(a));
+    audio.update(0.6);
+    EXPECT_EQ(audio.freePlayers(), 2);
+    const int looping = audio.play(clip, {.loop = true});
+    audio.update(10.0);
+    EXPECT_TRUE(audio.playing(looping));
+    audio.stop(looping);
+    EXPECT_FALSE(audio.playing(looping));
+    ASSERT_EQ(audio.plays().size(), 3u);
+    EXPECT_TRUE(audio.played("Beep"));
+    EXPECT_FLOAT_EQ(audio.plays()[0].options.volume, 0.5f);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine
