@@ -213,7 +213,7 @@ private:
             if (key == "layout" || isComment(key)) continue;
             if (key == "name" && it->is_string()) node->setName(it->get<std::string>());
             else if (key == "active" && it->is_boolean()) node->setActive(it->get<bool>());
-            else if (key == "rect") applyRect(*node, *it);
+            else if (key == "rect") applyRect(*node, *it, true);
             else plainError(fmt::format("\"{}\" cannot be set beside \"layout\" (only name, active, rect)", key));
         }
         (void)outer;
@@ -267,7 +267,8 @@ private:
         }
     }
 
-    void applyRect(Node& node, const json& r) {
+    // `overriding`: keys given beside a nested "layout" change only what they name.
+    void applyRect(Node& node, const json& r, bool overriding = false) {
         if (!r.is_object()) {
             plainError("\"rect\" must be an object");
             return;
@@ -305,7 +306,7 @@ private:
         if (vec("pos", v)) rt.setAnchoredPosition(v);
         if (vec("size", v)) {
             rt.setSizeDelta(v);
-        } else {
+        } else if (!overriding) {
             // A stretched axis fills its anchors by default; a fixed one is 100 units.
             rt.setSizeDelta({rt.anchorMin().x != rt.anchorMax().x ? 0.f : 100.f,
                              rt.anchorMin().y != rt.anchorMax().y ? 0.f : 100.f});
