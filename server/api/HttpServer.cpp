@@ -4,7 +4,10 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace quizserver {
@@ -13,6 +16,7 @@ struct HttpServer::Impl {
     const Router& router;
     HttpOptions options;
     std::unique_ptr<httplib::Server> server;
+    std::atomic<int> listenSocket{-1};
 
     Impl(const Router& r, const HttpOptions& o) : router(r), options(o) {
         if (!o.tlsCert.empty() || !o.tlsKey.empty())
@@ -63,6 +67,15 @@ HttpServer::HttpServer(const Router& router, const HttpOptions& options)
     const size_t threads = options.requestThreads + options.maxPushStreams;
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     svr.set_payload_max_length(options.maxBody);
+    svr.set_tcp_nodelay(true);  // small replies: no waiting on delayed acknowledgements
+    // Remember the listening socket: its backlog is raised after binding (the library's is 5,
+    // which drops connections when many clients connect at once).
+    // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second server share the port.
+    svr.set_socket_options([this](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        impl_->listenSocket = sock;
+    });
     svr.set_keep_alive_max_count(100000);
     svr.set_keep_alive_timeout(5);
     svr.set_read_timeout(10);
@@ -92,8 +105,9 @@ HttpServer::~HttpServer() = default;
 bool HttpServer::valid() const { return impl_->server->is_valid(); }
 
 int HttpServer::bind(const std::string& host, int port) {
-    if (port == 0) return impl_->server->bind_to_any_port(host);
-    return impl_->server->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? impl_->server->bind_to_any_port(host) : (impl_->server->bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && impl_->listenSocket >= 0) ::listen(impl_->listenSocket, 1024);
+    return bound;
 }
 
 void HttpServer::run() { impl_->server->listen_after_bind(); }

@@ -44,6 +44,7 @@ void Bots::playTurn(Id sessionId) {
         });
         if (bot == games.end()) return;
         const PlayerRow me = players_.load(bot->playerId);
+        store_.touchPlayer(me.id, clock_.now());
         const QuestionView q = games_.question(me.id, sessionId, "en");
         const bool right = roll_() < accuracy(progression::levelOf(me.exp).level);
         AnswerInput in;

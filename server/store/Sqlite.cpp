@@ -12,12 +12,14 @@ namespace {
 }
 } // namespace
 
-SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-        fail(db_, "prepare");
-}
+SqliteStatement::SqliteStatement(SqliteDatabase& owner, std::string_view sql)
+    : owner_(owner), db_(owner.handle()), sql_(sql), stmt_(owner.borrow(sql_)) {}
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    owner_.giveBack(sql_, stmt_);
+}
 
 SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
@@ -86,7 +88,32 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     sqlite3_busy_timeout(db_, 5000);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, list] : cache_)
+        for (auto* stmt : list) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteDatabase::borrow(const std::string& sql) {
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto it = cache_.find(sql);
+        if (it != cache_.end() && !it->second.empty()) {
+            sqlite3_stmt* stmt = it->second.back();
+            it->second.pop_back();
+            return stmt;
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        fail(db_, "prepare");
+    return stmt;
+}
+
+void SqliteDatabase::giveBack(const std::string& sql, sqlite3_stmt* stmt) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    cache_[sql].push_back(stmt);
+}
 
 void SqliteDatabase::exec(std::string_view sql) {
     char* err = nullptr;

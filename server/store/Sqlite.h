@@ -1,7 +1,10 @@
 #pragma once
 // Thin RAII wrapper over the SQLite C API, used only inside the SQLite store.
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -10,9 +13,13 @@ struct sqlite3_stmt;
 
 namespace quizserver {
 
+class SqliteDatabase;
+
+// A prepared statement, borrowed from the database's cache and given back (reset) when it
+// goes out of scope, so each SQL text is parsed once.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql);
+    SqliteStatement(SqliteDatabase& owner, std::string_view sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -41,7 +48,9 @@ public:
     bool isNull(int column) const;
 
 private:
+    SqliteDatabase& owner_;
     sqlite3* db_;
+    std::string sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -53,13 +62,19 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     void exec(std::string_view sql);
-    SqliteStatement prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+    SqliteStatement prepare(std::string_view sql) { return SqliteStatement(*this, sql); }
     std::int64_t lastInsertId() const;
     int changes() const;
     sqlite3* handle() { return db_; }
 
 private:
+    friend class SqliteStatement;
+    sqlite3_stmt* borrow(const std::string& sql);
+    void giveBack(const std::string& sql, sqlite3_stmt* stmt);
+
     sqlite3* db_ = nullptr;
+    std::mutex cacheMutex_;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 
 } // namespace quizserver
