@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the headless client against a real quiz-server over HTTPS on loopback, with a fresh
+# data directory and a throw-away certificate authority, driven by one step script.
+#   run-e2e.sh QUIZ QUIZ_SERVER MAKE_CERTS SCRIPT
+# The script may use @OUT@ for the run's folder (screenshots go there).
+set -euo pipefail
+quiz="$1" server="$2" make_certs="$3" script="$4"
+work="$(mktemp -d "${TMPDIR:-/tmp}/quiz-e2e.XXXXXX")"
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ "${KEEP_E2E:-0}" = 1 ]; then echo "e2e: kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+"$make_certs" "$work/tls" >/dev/null
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+url="https://localhost:$port/"
+"$server" --data-dir "$work/server" --listen "127.0.0.1:$port" \
+  --tls-cert "$work/tls/server.pem" --tls-key "$work/tls/server.key" \
+  --public-url "$url" --default-country fr --admin Admin --seed --bot-delay 1 \
+  >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 200); do
+  curl -s --cacert "$work/tls/ca.pem" -o /dev/null "${url}languages" && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "e2e: server died"; cat "$work/server.log"; exit 1; }
+  sleep 0.05
+done
+mkdir -p "$work/out"
+sed "s#@OUT@#$work/out#g" "$script" > "$work/run.script"
+status=0
+"$quiz" --data-dir "$work/client" --server "$url" --ca-file "$work/tls/ca.pem" \
+  --headless --fast-clock --script "$work/run.script" >"$work/client.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "e2e: client exited with $status; client log:"; tail -n 80 "$work/client.log"
+  echo "e2e: server log:"; tail -n 40 "$work/server.log"
+  exit 1
+fi
+echo "e2e: $(basename "$script") passed"
