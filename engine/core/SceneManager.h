@@ -8,6 +8,7 @@
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Event.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
