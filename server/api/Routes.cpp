@@ -10,6 +10,8 @@ void addAllRoutes(Router& r, Services& s) {
     addPushRoutes(r, s);
     addEventRoutes(r, s);
     addStaticRoutes(r, s);
+    addSocialRoutes(r, s);
+    addProgressionRoutes(r, s);
 }
 
 } // namespace quizserver

@@ -13,6 +13,8 @@ void addChatRoutes(Router& r, Services& s);
 void addPushRoutes(Router& r, Services& s);
 void addEventRoutes(Router& r, Services& s);
 void addStaticRoutes(Router& r, Services& s);
+void addSocialRoutes(Router& r, Services& s);
+void addProgressionRoutes(Router& r, Services& s);
 
 void addAllRoutes(Router& r, Services& s);
 

@@ -235,6 +235,7 @@ PlayerView Players::view(Id player, bool self, const std::string& lang) { return
 PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
     const Time now = clock_.now();
     progression::settleLives(row, now);
+    if (self && selfViewHook_) selfViewHook_(row);
     PlayerView v;
     v.self = self;
     if (!self) row.email.reset();  // other players' addresses stay private

@@ -2,6 +2,7 @@
 // Sign-in, the player's own account and how any player is shown.
 #include "server/core/Views.h"
 
+#include <functional>
 #include <string>
 
 namespace quizserver {
@@ -55,6 +56,9 @@ public:
     std::string avatarFileOf(const std::string& urlOrId) const;
     // Names are trimmed and must hold 1 to 24 printable characters.
     static std::optional<std::string> cleanName(const std::string& raw);
+    // Runs before the caller's own record is shown; it may bring league, badge and reward
+    // columns up to date (in the store and in `row`).
+    void setSelfViewHook(std::function<void(PlayerRow&)> hook) { selfViewHook_ = std::move(hook); }
 
 private:
     PlayerRow newPlayer(const std::string& type);
@@ -64,6 +68,7 @@ private:
     const Config& config_;
     const Catalog& catalog_;
     const Countries& countries_;
+    std::function<void(PlayerRow&)> selfViewHook_;
 };
 
 } // namespace quizserver

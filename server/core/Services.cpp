@@ -14,6 +14,12 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       push(store, clock, maxPushStreams),
       games(store, clock, players, bank, push),
       chat(store, clock, games, players),
-      bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }) {}
+      bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }),
+      social(store, clock, players),
+      leagues(store, clock),
+      rankings(store, clock, players, bank, leagues) {
+    // The caller's own record always shows current league points and badge progress.
+    players.setSelfViewHook([this](PlayerRow& row) { leagues.settle(row); });
+}
 
 } // namespace quizserver

@@ -6,9 +6,12 @@
 #include "server/core/Config.h"
 #include "server/core/Countries.h"
 #include "server/core/Games.h"
+#include "server/core/Leagues.h"
 #include "server/core/Players.h"
 #include "server/core/PushHub.h"
 #include "server/core/QuestionBank.h"
+#include "server/core/Rankings.h"
+#include "server/core/Social.h"
 
 #include <functional>
 
@@ -34,6 +37,9 @@ public:
     Games games;
     Chat chat;
     Bots bots;
+    Social social;
+    Leagues leagues;
+    Rankings rankings;
 };
 
 } // namespace quizserver

@@ -174,6 +174,94 @@ CREATE TABLE events (
 );
 CREATE INDEX events_player ON events(player_id, kind);
 )sql"},
+    {2, R"sql(
+CREATE INDEX follows_friend ON follows(friend_id);
+CREATE INDEX blocks_blocked ON blocks(blocked_id);
+CREATE INDEX answers_created ON answers(created);
+CREATE INDEX messages_sender ON messages(sender_id);
+CREATE INDEX players_exp ON players(exp);
+CREATE INDEX players_league ON players(league_id);
+
+CREATE TABLE follow_history (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  friend_id INTEGER NOT NULL REFERENCES players(id),
+  created INTEGER NOT NULL,
+  PRIMARY KEY (player_id, friend_id)
+);
+
+CREATE TABLE leagues (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  created INTEGER NOT NULL
+);
+
+CREATE TABLE league_weeks (
+  week_start INTEGER PRIMARY KEY
+);
+
+CREATE TABLE league_marks (
+  player_id INTEGER PRIMARY KEY REFERENCES players(id),
+  answer_mark INTEGER NOT NULL
+);
+
+CREATE TABLE league_counted_duels (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  session_id INTEGER NOT NULL REFERENCES sessions(id),
+  PRIMARY KEY (player_id, session_id)
+);
+
+CREATE TABLE league_results (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  week_start INTEGER NOT NULL,
+  league_id INTEGER NOT NULL,
+  rank INTEGER NOT NULL,
+  exp INTEGER NOT NULL,
+  reward INTEGER NOT NULL,
+  PRIMARY KEY (player_id, week_start)
+);
+
+CREATE TABLE spins (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  prize TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX spins_player ON spins(player_id, created);
+
+CREATE TABLE daily_claims (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  day INTEGER NOT NULL,
+  credits INTEGER NOT NULL DEFAULT 0,
+  claimed INTEGER NOT NULL,
+  PRIMARY KEY (player_id, day)
+);
+
+CREATE TABLE reward_credits (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  kind TEXT NOT NULL,
+  quantity INTEGER NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX reward_credits_player ON reward_credits(player_id, kind, created);
+
+CREATE TABLE proposals (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  creator_id INTEGER NOT NULL REFERENCES players(id),
+  category TEXT NOT NULL,
+  correct TEXT NOT NULL,
+  wrong1 TEXT NOT NULL,
+  wrong2 TEXT NOT NULL,
+  wrong3 TEXT NOT NULL,
+  countries TEXT NOT NULL,
+  name TEXT NOT NULL,
+  language TEXT NOT NULL,
+  picture TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX proposals_status ON proposals(status, id);
+CREATE INDEX proposals_creator ON proposals(creator_id, status);
+)sql"},
     };
     return steps;
 }

@@ -74,6 +74,58 @@ public:
     void insertEvent(Id playerId, const std::string& kind, Time when) override;
     int countEvents(Id playerId, const std::string& kind) override;
 
+    // Social and progression rows, in SqliteProgressStore.cpp
+    bool addFollow(Id player, Id friendId, Time when) override;
+    void removeFollow(Id player, Id friendId) override;
+    int followedEver(Id player) override;
+    void addBlock(Id player, Id blocked, Time when) override;
+    void removeBlock(Id player, Id blocked) override;
+    std::vector<Id> blockedBy(Id player) override;
+    std::vector<Id> searchPlayers(const std::vector<std::string>& likePatterns, Id caller, int limit) override;
+
+    std::vector<Id> topByExp(int limit) override;
+    std::vector<PlayerQuestionCount> rightAnswersSince(Time since) override;
+    std::vector<QuestionTally> answerTally(Id player) override;
+    VersusTally versus(Id a, Id b) override;
+
+    std::optional<Time> leagueWeek() override;
+    void setLeagueWeek(Time start) override;
+    Id insertLeague(Time when) override;
+    bool leagueExists(Id league) override;
+    std::vector<std::pair<Id, int>> leagueSizes() override;
+    std::vector<Id> leagueMembers(Id league) override;
+    std::optional<Id> leagueAnswerMark(Id player) override;
+    void setLeagueAnswerMark(Id player, Id mark) override;
+    Id lastAnswerId() override;
+    std::pair<int, Id> answersAfter(Id player, Id mark, Time before) override;
+    std::vector<DuelOutcome> uncountedDuels(Id player, Time before) override;
+    void countDuel(Id player, Id sessionId) override;
+    void countAllFinishedDuels(Id player) override;
+    void setLeagueStanding(Id player, Id league, int exp, int rank) override;
+    void insertLeagueResult(const LeagueResultRow& row) override;
+    int podiumFinishes(Id player) override;
+    void putBadge(Id player, const BadgeRow& row) override;
+    SoloTally soloTally(Id player) override;
+    std::vector<bool> duelResults(Id player) override;
+    std::vector<std::pair<Id, bool>> duelAnswers(Id player) override;
+    int bonusUses(Id player) override;
+    int messagesSent(Id player) override;
+
+    void insertSpin(Id player, const std::string& prize, Time when) override;
+    int spinsSince(Id player, Time since) override;
+    std::optional<DailyClaimRow> dailyClaim(Id player, long long day) override;
+    void putDailyClaim(const DailyClaimRow& row) override;
+    std::vector<long long> claimDays(Id player) override;
+    void insertCredit(Id player, const std::string& kind, int quantity, Time when) override;
+    int creditsSince(Id player, const std::string& kind, Time since) override;
+    void setAvailableReward(Id player, bool available) override;
+
+    Id insertProposal(const ProposalRow& row) override;
+    void updateProposal(const ProposalRow& row) override;
+    std::optional<ProposalRow> findProposal(Id id) override;
+    std::vector<ProposalRow> pendingProposals() override;
+    int approvedProposals(Id creator) override;
+
 protected:
     // For store extensions in further files: run with the connection held.
     SqliteDatabase& db() { return *db_; }

@@ -1,12 +1,14 @@
 #pragma once
 // What the rules need from storage. SQLite implements it; a PostgreSQL store can follow
 // (several server processes would then share one database).
+#include "server/store/ProgressRows.h"
 #include "server/store/Rows.h"
 
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quizserver {
@@ -87,6 +89,81 @@ public:
     // Event posts
     virtual void insertEvent(Id playerId, const std::string& kind, Time when) = 0;
     virtual int countEvents(Id playerId, const std::string& kind) = 0;
+
+    // Follows and blocks
+    // False when the follow already existed.
+    virtual bool addFollow(Id player, Id friendId, Time when) = 0;
+    virtual void removeFollow(Id player, Id friendId) = 0;
+    // Distinct players this one ever followed (unfollowing does not take it back).
+    virtual int followedEver(Id player) = 0;
+    virtual void addBlock(Id player, Id blocked, Time when) = 0;
+    virtual void removeBlock(Id player, Id blocked) = 0;
+    // Players this one blocks, in the order they were blocked.
+    virtual std::vector<Id> blockedBy(Id player) = 0;
+    // Players whose name matches one of the LIKE patterns (escape character backslash), by name;
+    // never `caller` nor a player who blocks `caller`.
+    virtual std::vector<Id> searchPlayers(const std::vector<std::string>& likePatterns, Id caller, int limit) = 0;
+
+    // Rankings and statistics
+    virtual std::vector<Id> topByExp(int limit) = 0;
+    // Right answers dated at or after `since`, per player and question.
+    virtual std::vector<PlayerQuestionCount> rightAnswersSince(Time since) = 0;
+    // The player's answers per question, every game.
+    virtual std::vector<QuestionTally> answerTally(Id player) = 0;
+    // Finished duels between a and b.
+    virtual VersusTally versus(Id a, Id b) = 0;
+
+    // Weekly leagues
+    virtual std::optional<Time> leagueWeek() = 0;  // start of the running week
+    virtual void setLeagueWeek(Time start) = 0;
+    virtual Id insertLeague(Time when) = 0;
+    virtual bool leagueExists(Id league) = 0;
+    // Every league with its member count, by id.
+    virtual std::vector<std::pair<Id, int>> leagueSizes() = 0;
+    virtual std::vector<Id> leagueMembers(Id league) = 0;
+    // Answers counted for the league so far: every answer of the player up to this id.
+    virtual std::optional<Id> leagueAnswerMark(Id player) = 0;
+    virtual void setLeagueAnswerMark(Id player, Id mark) = 0;
+    virtual Id lastAnswerId() = 0;
+    // The player's answers above `mark` dated before `before`: how many were right, and the
+    // highest id among them (`mark` when none).
+    virtual std::pair<int, Id> answersAfter(Id player, Id mark, Time before) = 0;
+    // Finished duels of the player not yet counted for the league, last move before `before`.
+    virtual std::vector<DuelOutcome> uncountedDuels(Id player, Time before) = 0;
+    virtual void countDuel(Id player, Id sessionId) = 0;
+    virtual void countAllFinishedDuels(Id player) = 0;
+    // Writes only the league columns of the player.
+    virtual void setLeagueStanding(Id player, Id league, int exp, int rank) = 0;
+    virtual void insertLeagueResult(const LeagueResultRow& row) = 0;
+    virtual int podiumFinishes(Id player) = 0;
+
+    // Badge progress and what it is computed from
+    virtual void putBadge(Id player, const BadgeRow& row) = 0;
+    virtual SoloTally soloTally(Id player) = 0;
+    // Outcome of each finished duel of the player (true: won), oldest first.
+    virtual std::vector<bool> duelResults(Id player) = 0;
+    // Right (true) or wrong of each duel answer, grouped by game in answer order.
+    virtual std::vector<std::pair<Id, bool>> duelAnswers(Id player) = 0;
+    virtual int bonusUses(Id player) = 0;
+    virtual int messagesSent(Id player) = 0;
+
+    // Wheel, daily reward and reward credits
+    virtual void insertSpin(Id player, const std::string& prize, Time when) = 0;
+    virtual int spinsSince(Id player, Time since) = 0;
+    virtual std::optional<DailyClaimRow> dailyClaim(Id player, long long day) = 0;
+    virtual void putDailyClaim(const DailyClaimRow& row) = 0;
+    virtual std::vector<long long> claimDays(Id player) = 0;  // ascending
+    virtual void insertCredit(Id player, const std::string& kind, int quantity, Time when) = 0;
+    virtual int creditsSince(Id player, const std::string& kind, Time since) = 0;
+    // Writes only the daily reward flag of the player.
+    virtual void setAvailableReward(Id player, bool available) = 0;
+
+    // Proposed questions
+    virtual Id insertProposal(const ProposalRow& row) = 0;
+    virtual void updateProposal(const ProposalRow& row) = 0;
+    virtual std::optional<ProposalRow> findProposal(Id id) = 0;
+    virtual std::vector<ProposalRow> pendingProposals() = 0;
+    virtual int approvedProposals(Id creator) = 0;
 };
 
 } // namespace quizserver

@@ -48,6 +48,14 @@ const std::map<std::string, Schema>& schemas() {
         {"Category", {{"id", "text"}, {"name", "text"}, {"end_daily_date", "date?"}}},
         {"Avatar", {{"id", "text"}, {"url", "text"}}},
         {"CountryLoginResponse", {{"continent", "text?"}, {"countryCode", "text?"}, {"city", "text?"}}},
+        {"BadgeId", {{"id", "text"}}},
+        {"LeagueInfo", {{"end_date", "date"}, {"id", "int"}}},
+        {"VersusResponse", {{"game", "int"}, {"win", "int"}, {"lost", "int"}}},
+        {"CategoriesPerformanceResponse", {{"category_id", "text"}, {"percent", "text"}}},
+        {"Proposition",
+         {{"questionId", "int"}, {"category_id", "text"}, {"correct_answer", "text"}, {"approvers", "[text]"},
+          {"incorrect_answers", "[text]"}, {"countries", "text"}, {"creator", "text"}, {"difficulty", "text"},
+          {"name", "text"}, {"language", "text"}, {"picture", "text"}}},
     };
     return s;
 }

@@ -1,0 +1,61 @@
+#include "server/api/Body.h"
+#include "server/api/ProgressRecords.h"
+#include "server/api/Router.h"
+#include "server/api/Routes.h"
+#include "server/core/ApiError.h"
+#include "server/core/Services.h"
+#include "server/store/Store.h"
+
+namespace quizserver {
+
+namespace {
+Reply list(const std::vector<PlayerView>& players) { return Reply::json(records::players(players).dump()); }
+Reply playerReply(const PlayerView& v) { return Reply::json(records::player(v).dump()); }
+
+// Calls that name the caller in their path act on the caller only.
+void requireSelf(Id me, const std::string& identifier) {
+    if (identifier != playerIdentifier(me)) throw ApiError::forbidden("you can only act on your own record");
+}
+} // namespace
+
+void addProgressionRoutes(Router& r, Services& s) {
+    r.add("GET", "players/leaderboard", [&s](Call& c) {
+        c.player();
+        return list(s.rankings.overall(c.lang()));
+    });
+    r.add("GET", "players/leaderboard/league", [&s](Call& c) {
+        const Id me = c.player();
+        return list(s.rankings.league(me, c.lang()));
+    });
+    r.add("GET", "players/leaderboard/category/{}", [&s](Call& c) {
+        c.player();
+        return list(s.rankings.category(c.param(0), c.lang()));
+    });
+    r.add("GET", "leagues/{}", [&s](Call& c) {
+        c.player();
+        return Reply::json(records::leagueInfo(s.leagues.info(c.idParam(0))).dump());
+    });
+    r.add("POST", "players/{}/update_previous_league_rank", [&s](Call& c) {
+        const Id me = c.player();
+        requireSelf(me, c.param(0));
+        c.body();
+        s.store.transaction([&] {
+            PlayerRow p = s.players.load(me);
+            p.previousLeagueRank = 0;
+            s.store.updatePlayer(p);
+        });
+        return playerReply(s.players.view(me, true, c.lang()));
+    });
+    r.add("GET", "players/versus/{}", [&s](Call& c) {
+        const Id me = c.player();
+        return Reply::json(records::versus(s.rankings.versus(me, c.param(0))).dump());
+    });
+    r.add("GET", "players/categories/performance/{}", [&s](Call& c) {
+        c.player();
+        records::Json out = records::Json::array();
+        for (const auto& p : s.rankings.performance(c.param(0))) out.push_back(records::categoryPerformance(p));
+        return Reply::json(out.dump());
+    });
+}
+
+} // namespace quizserver

@@ -1,0 +1,172 @@
+#include "server/core/Leagues.h"
+
+#include "server/core/ApiError.h"
+#include "server/core/Clock.h"
+#include "server/core/Dates.h"
+#include "server/store/Store.h"
+
+#include <algorithm>
+
+namespace quizserver {
+
+Time league::weekStartOf(Time t) {
+    const long long day = utcDay(t);
+    const long long sinceMonday = ((day + 3) % 7 + 7) % 7;  // 1970-01-01 was a Thursday
+    return (day - sinceMonday) * 86400;
+}
+
+Leagues::Leagues(Store& store, const Clock& clock) : store_(store), clock_(clock) {}
+
+Time Leagues::weekEnd() {
+    rolloverIfDue();
+    const auto week = store_.leagueWeek();
+    return (week ? *week : league::weekStartOf(clock_.now())) + league::kWeek;
+}
+
+int Leagues::newPoints(Id player, Time cutoff) {
+    auto mark = store_.leagueAnswerMark(player);
+    if (!mark) {  // in a league without a mark (placed by hand): count from now on
+        store_.setLeagueAnswerMark(player, store_.lastAnswerId());
+        store_.countAllFinishedDuels(player);
+        return 0;
+    }
+    const auto [right, last] = store_.answersAfter(player, *mark, cutoff);
+    if (last != *mark) store_.setLeagueAnswerMark(player, last);
+    int points = right * league::kPointsPerRight;
+    for (const auto& d : store_.uncountedDuels(player, cutoff)) {
+        store_.countDuel(player, d.sessionId);
+        points += d.won ? league::kPointsPerWin : league::kPointsPerLoss;
+    }
+    return points;
+}
+
+Id Leagues::join(Id player, int roomFor) {
+    Id chosen = 0;
+    int chosenSize = -1;
+    for (const auto& [id, size] : store_.leagueSizes())
+        if (size < roomFor && size > chosenSize) {  // the fullest league with room
+            chosen = id;
+            chosenSize = size;
+        }
+    if (!chosen) chosen = store_.insertLeague(clock_.now());
+    // Points count from the moment the player joins.
+    store_.setLeagueAnswerMark(player, store_.lastAnswerId());
+    store_.countAllFinishedDuels(player);
+    return chosen;
+}
+
+void Leagues::rank(Id league) {
+    int place = 0;
+    for (Id id : store_.leagueMembers(league)) {
+        auto p = store_.findPlayer(id);
+        if (p && p->leagueRank != ++place) store_.setLeagueStanding(id, league, p->leagueExp, place);
+    }
+}
+
+void Leagues::settle(PlayerRow& row) {
+    rolloverIfDue();
+    store_.transaction([&] {
+        auto fresh = store_.findPlayer(row.id);
+        if (!fresh) return;
+        Id league = fresh->leagueId;
+        int exp = fresh->leagueExp;
+        if (league == 0 || !store_.leagueExists(league)) {
+            league = join(row.id, league::kMaxMembers);
+            exp = 0;
+        } else {
+            exp += newPoints(row.id, std::min(clock_.now(), weekEnd()));
+        }
+        store_.setLeagueStanding(row.id, league, exp, fresh->leagueRank);
+        const auto members = store_.leagueMembers(league);
+        const auto at = std::find(members.begin(), members.end(), row.id);
+        const int place = static_cast<int>(at - members.begin()) + 1;
+        store_.setLeagueStanding(row.id, league, exp, place);
+        row.leagueId = static_cast<int>(league);
+        row.leagueExp = exp;
+        row.leagueRank = place;
+        row.previousLeagueRank = fresh->previousLeagueRank;
+        row.coins = fresh->coins;
+    });
+}
+
+std::vector<Id> Leagues::standings(Id league) {
+    rolloverIfDue();
+    std::vector<Id> out;
+    store_.transaction([&] {
+        const Time cutoff = std::min(clock_.now(), weekEnd());
+        for (Id id : store_.leagueMembers(league)) {
+            const int points = newPoints(id, cutoff);
+            if (points == 0) continue;
+            auto p = store_.findPlayer(id);
+            store_.setLeagueStanding(id, league, p->leagueExp + points, p->leagueRank);
+        }
+        rank(league);
+        out = store_.leagueMembers(league);
+    });
+    return out;
+}
+
+LeagueInfoView Leagues::info(Id league) {
+    if (!store_.leagueExists(league)) throw ApiError::notFound("no such league");
+    return {league, weekEnd()};
+}
+
+bool Leagues::rolloverIfDue() {
+    bool closed = false;
+    const Time now = clock_.now();
+    store_.transaction([&] {
+        const auto week = store_.leagueWeek();
+        if (!week) {
+            store_.setLeagueWeek(league::weekStartOf(now));
+            return;
+        }
+        const Time end = *week + league::kWeek;
+        if (now < end) return;
+        for (const auto& [league, size] : store_.leagueSizes()) {
+            if (size == 0) continue;
+            struct Standing {
+                Id id;
+                int exp;
+            };
+            std::vector<Standing> table;
+            for (Id id : store_.leagueMembers(league)) {
+                const auto p = store_.findPlayer(id);
+                table.push_back({id, p->leagueExp + newPoints(id, end)});
+            }
+            std::stable_sort(table.begin(), table.end(), [](const Standing& a, const Standing& b) {
+                return a.exp != b.exp ? a.exp > b.exp : a.id < b.id;
+            });
+            for (size_t i = 0; i < table.size(); ++i) {
+                PlayerRow p = *store_.findPlayer(table[i].id);
+                const int place = static_cast<int>(i) + 1;
+                // Idle players win nothing, even on an empty podium.
+                const int reward = i < league::kRewards.size() && table[i].exp > 0 ? league::kRewards[i] : 0;
+                p.previousLeagueRank = place;
+                p.coins += reward;
+                p.leagueExp = 0;
+                store_.updatePlayer(p);
+                store_.insertLeagueResult({p.id, *week, league, place, table[i].exp, reward});
+            }
+            rank(league);
+        }
+        store_.setLeagueWeek(league::weekStartOf(now));
+        closed = true;
+    });
+    return closed;
+}
+
+void Leagues::placeSeeded(const std::vector<Id>& players) {
+    rolloverIfDue();
+    store_.transaction([&] {
+        for (Id id : players) {
+            auto p = store_.findPlayer(id);
+            if (!p || p->leagueId != 0) continue;
+            const Id league = join(id, league::kSeededMembers);
+            store_.setLeagueStanding(id, league, p->leagueExp, 0);
+        }
+        for (const auto& [league, size] : store_.leagueSizes())
+            if (size > 0) rank(league);
+    });
+}
+
+} // namespace quizserver
