@@ -3,7 +3,7 @@
 //
 // The game library that defines registerGame() announces it to the build with
 //     set_property(GLOBAL PROPERTY QUIZ_GAME_ENTRY ON)
-// in its CMakeLists.txt (client/app then links quiz_game and calls it). Without it the
+// in its CMakeLists.txt (client/app then links quiz_client and calls it). Without it the
 // executable starts on the widget gallery.
 
 #include <string>
