@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -46,12 +47,10 @@ public:
     void invoke(Args... args) {
         ++depth_;
         const std::size_t count = slots_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (slots_[i].id == 0) continue;
-            // Copy: the listener may add listeners (reallocating slots_) or remove itself.
-            Listener call = slots_[i].fn;
-            call(args...);
-        }
+        // In place: a deque keeps elements where they are when listeners are added, and removed
+        // ones are only erased once no invocation runs.
+        for (std::size_t i = 0; i < count; ++i)
+            if (slots_[i].id != 0) slots_[i].fn(args...);
         if (--depth_ == 0) compact();
     }
     void operator()(Args... args) { invoke(args...); }
@@ -64,7 +63,7 @@ private:
     void compact() {
         std::erase_if(slots_, [](const Slot& s) { return s.id == 0; });
     }
-    std::vector<Slot> slots_;
+    std::deque<Slot> slots_;
     Id lastId_ = 0;
     int depth_ = 0;
 };

@@ -193,3 +193,33 @@ TEST(TestApp, LoadPopupTurnsFiveDegreesEachFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app's --fast-clock mode: run() on a simulated clock never waits, and a quit ends it.
+TEST(App, FastClockRunsUntilQuitAndBroadcastsIt) {
+    struct Quitter : engine::Component {
+        int frames = 0;
+        bool quitSeen = false;
+        void update(float) override {
+            if (++frames == 600) engine::App::get().requestQuit(3);
+        }
+        void onApplicationQuit() override { quitSeen = true; }
+    };
+    engine::AppConfig config;
+    config.clock = std::make_shared<engine::SimulatedClock>(1.0 / 60.0);
+    {
+        engine::App app(config);
+        auto& q = engine::SceneManager::createScene("S").createRoot("Q").addComponent<Quitter>();
+        EXPECT_EQ(app.run(), 3);
+        EXPECT_EQ(q.frames, 600);
+        EXPECT_TRUE(q.quitSeen);
+        EXPECT_NEAR(engine::Time::realtimeSinceStartup(), 10.0, 1e-6);  // simulated seconds
+    }
+    config.clock = std::make_shared<engine::SimulatedClock>(1.0 / 60.0);
+    engine::App second(config);  // a Quit event from the window ends the loop too
+    second.postEvent(engine::InputEvent::quit());
+    EXPECT_EQ(second.run(), 0);
+}
+
+}  // namespace
