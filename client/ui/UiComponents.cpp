@@ -1,0 +1,29 @@
+#include "client/ui/UiComponents.h"
+
+#include "client/ui/FlatButton.h"
+#include "client/ui/LoadPopup.h"
+#include "client/ui/LoadingUIControl.h"
+#include "client/ui/Popup.h"
+#include "client/ui/PopupAnimation.h"
+#include "client/ui/SafeArea.h"
+#include "client/ui/TabGroup.h"
+#include "client/ui/VisualEffects.h"
+#include "engine/ui/Widgets.h"
+
+namespace orvanel {
+
+void RegisterUiComponents() {
+    // The registrations are the inline variables of the headers above; reading them here keeps
+    // them alive.
+    const bool all = engineRegistered_Popup && engineRegistered_LoadPopup && engineRegistered_ConfirmPopupScript &&
+                     engineRegistered_PopupAnimation && engineRegistered_ImageButton &&
+                     engineRegistered_FlatButton && engineRegistered_TabGroup && engineRegistered_TabButon &&
+                     engineRegistered_TopNavBarTabGroup && engineRegistered_TopNavBarTabButon &&
+                     engineRegistered_SafeArea && engineRegistered_SafeAreaTop &&
+                     engineRegistered_ScrollingBackground && engineRegistered_BlurInteractive &&
+                     engineRegistered_CanvasGroupFix && engineRegistered_LoadingUIControl &&
+                     engineRegistered_MenuUIControl;
+    (void)all;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,98 @@
+#pragma once
+// Fixtures shared by the framework tests: a resource root with test layouts and silent clips,
+// and a screen controller that counts what the framework calls on it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "client/ui/BaseScreen.h"
+#include "client/ui/UiComponents.h"
+#include "engine/core/Layout.h"
+#include "engine/core/Resources.h"
+#include "engine/testing/TestApp.h"
+#include "engine/ui/UiSystem.h"
+
+namespace orvanel::test {
+
+class TestScreen : public BaseScreen {
+public:
+    int afterCloseCalls = 0;
+    void AfterClose() override { ++afterCloseCalls; }
+};
+
+inline void writeSilentWav(const std::filesystem::path& path, double seconds = 0.1, int rate = 22050) {
+    const auto samples = static_cast<std::uint32_t>(seconds * rate);
+    const std::uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    const std::vector<char> zeros(dataBytes, 0);
+    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+// Resource roots: the test layouts and clips first, then the game's assets. Set before the
+// TestApp so that its sound player sees the clips.
+struct ResourceRoots {
+    std::filesystem::path sounds;
+    ResourceRoots() {
+        RegisterUiComponents();
+        sounds = std::filesystem::temp_directory_path() / ("quiz_ui_tests_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(sounds / "sounds");
+        for (const char* clip : {"PopupClose", "Button"}) writeSilentWav(sounds / "sounds" / (std::string(clip) + ".wav"));
+        engine::Resources::setRoots({QUIZ_UI_FIXTURES_DIR, sounds, std::filesystem::path(QUIZ_ASSETS_DIR) / "resources"});
+        engine::Layout::clearCache();
+    }
+    ~ResourceRoots() {
+        engine::Resources::resetRoots();
+        engine::Layout::clearCache();
+        std::error_code ec;
+        std::filesystem::remove_all(sounds, ec);
+    }
+};
+
+// A TestApp on resource roots of its own, with a screen ready to open popups.
+struct ScreenFixture : ::testing::Test {
+    ResourceRoots roots;
+    std::unique_ptr<engine::testing::TestApp> app;
+    TestScreen* screen = nullptr;
+
+    void start(engine::testing::TestAppOptions options = {}) {
+        app = std::make_unique<engine::testing::TestApp>(options);
+        screen = &app->openScreen<TestScreen>();
+        app->step(1);
+    }
+    void SetUp() override { start(); }
+    void TearDown() override { app.reset(); }
+
+    engine::Audio& audio() { return engine::UiSystem::get().audio(); }
+    // Direct children of the canvas with that name, in order.
+    std::vector<engine::Node*> canvasChildren(std::string_view name) {
+        std::vector<engine::Node*> out;
+        screen->Canvas->forEachChild([&](engine::Node& n) {
+            if (n.name() == name) out.push_back(&n);
+        });
+        return out;
+    }
+};
+
+}  // namespace orvanel::test
