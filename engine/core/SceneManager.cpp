@@ -93,6 +93,16 @@ std::vector<Scene*> SceneManager::loadedScenes() {
     return out;
 }
 
+std::size_t SceneManager::loadedSceneCount() {
+    Runtime* r = Runtime::current();
+    return r ? r->scenes.size() : 0;
+}
+
+Scene* SceneManager::loadedScene(std::size_t index) {
+    Runtime* r = Runtime::current();
+    return r && index < r->scenes.size() ? r->scenes[index].get() : nullptr;
+}
+
 Scene& SceneManager::persistentScene() { return *rt().persistent; }
 
 bool SceneManager::hasPendingChanges() {

@@ -47,6 +47,9 @@ public:
     static bool isLoaded(std::string_view name) { return findLoaded(name) != nullptr; }
     // Loaded scenes bottom to top (draw order); the persistent scene is not among them.
     static std::vector<Scene*> loadedScenes();
+    // The same without a copy, for per-frame walks (index 0 is the bottom scene).
+    static std::size_t loadedSceneCount();
+    static Scene* loadedScene(std::size_t index);
     // Holds the long-lived nodes (Node::dontDestroyOnLoad). Drawn and searched above the others.
     static Scene& persistentScene();
     // Pending loads or unloads.
