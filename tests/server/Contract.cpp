@@ -1,7 +1,7 @@
 #include "tests/server/Contract.h"
 
 #include <map>
-#include <regex>
+#include <cctype>
 #include <vector>
 
 namespace quizserver::test {
@@ -60,9 +60,15 @@ const std::map<std::string, Schema>& schemas() {
     return s;
 }
 
+// "2026-12-23T05:30:00Z"
 bool isDate(const nlohmann::json& v) {
-    static const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z)");
-    return v.is_string() && std::regex_match(v.get<std::string>(), iso);
+    if (!v.is_string()) return false;
+    const std::string s = v.get<std::string>();
+    const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (s.size() != shape.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i]) return false;
+    return true;
 }
 
 bool isInt32(const nlohmann::json& v) {
