@@ -50,6 +50,41 @@ void addProgressionRoutes(Router& r, Services& s) {
         const Id me = c.player();
         return Reply::json(records::versus(s.rankings.versus(me, c.param(0))).dump());
     });
+    r.add("GET", "badges", [](Call& c) {
+        c.player();
+        records::Json out = records::Json::array();
+        for (const auto& b : Badges::rules()) out.push_back(records::badgeId(b.id));
+        return Reply::json(out.dump());
+    });
+    r.add("POST", "players/{}/badges/seen", [&s](Call& c) {
+        const Id me = c.player();
+        requireSelf(me, c.param(0));
+        c.body();
+        s.badges.markFirstSeen(me);
+        return playerReply(s.players.view(me, true, c.lang()));
+    });
+    r.add("DELETE", "players/item", [&s](Call& c) {
+        const Id me = c.player();
+        const Body b = c.body();
+        return playerReply(s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity"), c.lang()));
+    });
+    r.add("POST", "players/use_spin", [&s](Call& c) {
+        const Id me = c.player();
+        const Body b = c.body();
+        return playerReply(s.rewards.spin(me, b.integer("price_id"), b.integer("number"), c.lang()));
+    });
+    r.add("POST", "players/daily_reward", [&s](Call& c) {
+        const Id me = c.player();
+        const Body b = c.body();
+        b.text("identifier");  // the client sends an empty purchase; type-checked only
+        b.integer("quantity");
+        return playerReply(s.rewards.claimDaily(me, c.lang()));
+    });
+    r.add("POST", "players/purchase", [&s](Call& c) {
+        const Id me = c.player();
+        const Body b = c.body();
+        return playerReply(s.rewards.credit(me, b.text("identifier"), b.integer("quantity"), c.lang()));
+    });
     r.add("GET", "players/categories/performance/{}", [&s](Call& c) {
         c.player();
         records::Json out = records::Json::array();

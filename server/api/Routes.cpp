@@ -12,6 +12,7 @@ void addAllRoutes(Router& r, Services& s) {
     addStaticRoutes(r, s);
     addSocialRoutes(r, s);
     addProgressionRoutes(r, s);
+    addProposalRoutes(r, s);
 }
 
 } // namespace quizserver

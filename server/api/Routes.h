@@ -15,6 +15,7 @@ void addEventRoutes(Router& r, Services& s);
 void addStaticRoutes(Router& r, Services& s);
 void addSocialRoutes(Router& r, Services& s);
 void addProgressionRoutes(Router& r, Services& s);
+void addProposalRoutes(Router& r, Services& s);
 
 void addAllRoutes(Router& r, Services& s);
 

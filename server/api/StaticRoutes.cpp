@@ -37,6 +37,7 @@ void addStaticRoutes(Router& r, Services& s) {
         if (root == "avatars") dir = s.config.avatarsDir;
         else if (root == "flags") dir = s.config.flagsDir;
         else if (root == "pictures") dir = s.config.picturesDir;
+        else if (root == "proposals") dir = s.config.proposalsDir;
         const std::string type = contentTypeOf(file);
         if (dir.empty() || type.empty()) throw ApiError::notFound("no such picture");
         const std::filesystem::path path = std::filesystem::path(dir) / file;

@@ -4,6 +4,7 @@
 #include "server/api/Routes.h"
 #include "server/app/Options.h"
 #include "server/core/Clock.h"
+#include "server/core/ProgressionSeeder.h"
 #include "server/core/Services.h"
 #include "server/core/WorldSeeder.h"
 #include "server/store/SqliteStore.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         config.avatarsDir = (assets / "server" / "avatars").string();
         config.flagsDir = (assets / "resources" / "flags").string();
         config.picturesDir = (assets / "server" / "pictures").string();
+        config.proposalsDir = (std::filesystem::path(o.dataDir) / "proposals").string();
         config.botDelaySeconds = o.botDelay;
 
         Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
@@ -69,6 +71,11 @@ int main(int argc, char** argv) {
             const auto report = seedWorld(store, clock, services.catalog, (assets / "server" / "bots.json").string());
             if (!report.problem.empty()) fmt::print(stderr, "quiz-server: not seeded: {}\n", report.problem);
             else fmt::print(stderr, "quiz-server: seeded {} bots and {} past duels\n", report.bots, report.duels);
+            if (report.problem.empty()) {
+                const auto more = seedProgression(services);
+                fmt::print(stderr, "quiz-server: seeded {} answers, {} solo games, {} follows, {} leagues\n",
+                           more.answers, more.soloGames, more.follows, more.leagues);
+            }
         }
 
         Router router(services.players);
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
                 lock.unlock();
                 try {
                     services.bots.runDue();
+                    services.leagues.rolloverIfDue();
                 } catch (const std::exception& e) {
                     fmt::print(stderr, "quiz-server: bots: {}\n", e.what());
                 }

@@ -13,6 +13,7 @@ struct Config {
     std::string avatarsDir;                       // served as static/avatars/
     std::string flagsDir;                         // served as static/flags/
     std::string picturesDir;                      // served as static/pictures/ (optional)
+    std::string proposalsDir;                     // pictures of proposals, written here, served as static/proposals/
     int botDelaySeconds = 6;                      // how long a bot waits before playing its turn
 };
 

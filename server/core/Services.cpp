@@ -17,9 +17,17 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }),
       social(store, clock, players),
       leagues(store, clock),
-      rankings(store, clock, players, bank, leagues) {
-    // The caller's own record always shows current league points and badge progress.
-    players.setSelfViewHook([this](PlayerRow& row) { leagues.settle(row); });
+      rankings(store, clock, players, bank, leagues),
+      badges(store, bank),
+      rewards(store, clock, players),
+      proposals(store, clock, players, countries, config) {
+    // The caller's own record always shows current league points, the daily reward flag and
+    // badge progress.
+    players.setSelfViewHook([this](PlayerRow& row) {
+        leagues.settle(row);
+        rewards.settleDailyFlag(row);
+        badges.refresh(row);
+    });
 }
 
 } // namespace quizserver

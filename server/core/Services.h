@@ -1,5 +1,6 @@
 #pragma once
 // Everything the routes call, built once per server from its settings, store and clock.
+#include "server/core/Badges.h"
 #include "server/core/Bots.h"
 #include "server/core/Catalog.h"
 #include "server/core/Chat.h"
@@ -8,9 +9,11 @@
 #include "server/core/Games.h"
 #include "server/core/Leagues.h"
 #include "server/core/Players.h"
+#include "server/core/Proposals.h"
 #include "server/core/PushHub.h"
 #include "server/core/QuestionBank.h"
 #include "server/core/Rankings.h"
+#include "server/core/Rewards.h"
 #include "server/core/Social.h"
 
 #include <functional>
@@ -40,6 +43,9 @@ public:
     Social social;
     Leagues leagues;
     Rankings rankings;
+    Badges badges;
+    Rewards rewards;
+    Proposals proposals;
 };
 
 } // namespace quizserver

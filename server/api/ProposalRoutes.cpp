@@ -1,0 +1,67 @@
+#include "server/api/Body.h"
+#include "server/api/ProgressRecords.h"
+#include "server/api/Router.h"
+#include "server/api/Routes.h"
+#include "server/core/ApiError.h"
+#include "server/core/Services.h"
+
+namespace quizserver {
+
+namespace {
+// An Answer record: {"name": text}.
+std::string answerName(const nlohmann::json& v, const char* key) {
+    if (v.is_null()) return {};
+    if (!v.is_object()) throw ApiError::badRequest(std::string(key) + " must hold answers {\"name\": ...}");
+    return Body(v).text("name");
+}
+
+ProposalInput proposalInput(const Call& c) {
+    const Body b = c.body();
+    ProposalInput in;
+    in.questionId = b.integer("questionId");
+    in.category = b.text("category_id");
+    in.correct = b.object("correct_answer").text("name");
+    in.countries = b.text("countries");
+    in.name = b.text("name");
+    in.language = b.text("language");
+    in.picture = b.text("picture");
+    // The list of answers is read from the raw record (Body reads scalars and objects).
+    const auto raw = nlohmann::json::parse(c.request().body, nullptr, false);
+    const auto it = raw.is_object() ? raw.find("incorrect_answers") : raw.end();
+    if (raw.is_object() && it != raw.end() && !it->is_null()) {
+        if (!it->is_array()) throw ApiError::badRequest("incorrect_answers must be a list of answers");
+        for (const auto& a : *it) in.wrong.push_back(answerName(a, "incorrect_answers"));
+    }
+    return in;
+}
+} // namespace
+
+void addProposalRoutes(Router& r, Services& s) {
+    r.add("POST", "questions/create", [&s](Call& c) {
+        const Id me = c.player();
+        const ProposalRow p = s.proposals.submit(me, proposalInput(c));
+        return Reply::json(records::proposition(p, s.proposals.pictureUrl(p)).dump());
+    });
+    r.add("GET", "questions", [&s](Call& c) {
+        const Id me = c.player();
+        records::Json out = records::Json::array();
+        for (const auto& p : s.proposals.pending(me)) out.push_back(records::proposition(p, s.proposals.pictureUrl(p)));
+        return Reply::json(out.dump());
+    });
+    r.add("POST", "questions/{}/approved", [&s](Call& c) {
+        const Id me = c.player();
+        s.proposals.requireAdmin(me);
+        c.body();
+        s.proposals.approve(me, c.idParam(0));
+        return Reply::json("{}");
+    });
+    r.add("DELETE", "questions/{}", [&s](Call& c) {
+        const Id me = c.player();
+        s.proposals.requireAdmin(me);
+        c.body();
+        s.proposals.reject(me, c.idParam(0));
+        return Reply::json("{}");
+    });
+}
+
+} // namespace quizserver

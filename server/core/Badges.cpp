@@ -1,0 +1,181 @@
+#include "server/core/Badges.h"
+
+#include "server/core/Progression.h"
+#include "server/core/QuestionBank.h"
+#include "server/core/Rewards.h"
+#include "server/store/Store.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace quizserver {
+
+namespace {
+
+// Everything the rules count, gathered once per refresh.
+struct Facts {
+    PlayerRow row;
+    SoloTally solo;
+    std::map<std::string, int> rightIn;  // by category
+    int right = 0;
+    int bestWinRun = 0;
+    int bestTurnRun = 0;
+    int followed = 0;
+    int podiums = 0;
+    int bestClaimRun = 0;
+    int spins = 0;
+    int messages = 0;
+    int bonuses = 0;
+    int videos = 0;
+    int approved = 0;
+};
+
+struct Rule {
+    BadgeRule badge;
+    std::function<int(const Facts&)> count;
+};
+
+std::function<int(const Facts&)> rightIn(const char* category) {
+    return [category](const Facts& f) {
+        const auto it = f.rightIn.find(category);
+        return it == f.rightIn.end() ? 0 : it->second;
+    };
+}
+
+const std::vector<Rule>& allRules() {
+    static const std::vector<Rule> rules = {
+        {{"abidjan", 1}, [](const Facts& f) { return f.row.type == "facebook" ? 1 : 0; }},
+        {{"cotonou", 1}, [](const Facts& f) { return f.row.games; }},
+        {{"lagos", 10}, [](const Facts& f) { return f.row.games; }},
+        {{"paris", 25}, [](const Facts& f) { return f.row.win; }},
+        {{"london", 100}, [](const Facts& f) { return f.row.win; }},
+        {{"washington", 10}, [](const Facts& f) { return f.solo.finished; }},
+        {{"rio", 1}, [](const Facts& f) { return f.solo.perfect; }},
+        {{"montreal", 100}, rightIn("geography")},
+        {{"moscou", 100}, rightIn("history")},
+        {{"tokyo", 100}, rightIn("science")},
+        {{"karachi", 100}, rightIn("sports")},
+        {{"dakar", 100}, rightIn("entertainment")},
+        {{"accra", 100}, rightIn("music")},
+        {{"pekin", 100}, rightIn("arts_literature")},
+        {{"cairo", 100}, rightIn("nature")},
+        {{"new_york", 5}, [](const Facts& f) { return f.bestWinRun; }},
+        {{"sydney", 10}, [](const Facts& f) { return f.bestTurnRun; }},
+        {{"roma", 10}, [](const Facts& f) { return progression::levelOf(f.row.exp).level; }},
+        {{"berlin", 25}, [](const Facts& f) { return progression::levelOf(f.row.exp).level; }},
+        {{"toronto", 5}, [](const Facts& f) { return f.followed; }},
+        {{"dubai", 1}, [](const Facts& f) { return f.podiums; }},
+        {{"lome", 7}, [](const Facts& f) { return f.bestClaimRun; }},
+        {{"delhi", 10}, [](const Facts& f) { return f.spins; }},
+        {{"nairobi", 20}, [](const Facts& f) { return f.messages; }},
+        {{"johannesburg", 10}, [](const Facts& f) { return f.bonuses; }},
+        {{"mexico", 10}, [](const Facts& f) { return f.videos; }},
+        {{"kigali", 1}, [](const Facts& f) { return f.approved; }},
+        {{"antananarivo", 1}, [](const Facts& f) { return f.solo.christmas; }},
+        {{"istanbul", 1000}, [](const Facts& f) { return f.right; }},
+        {{"casablanca", 50}, [](const Facts& f) { return f.solo.finished; }},
+        {{"beijing", 250}, [](const Facts& f) { return f.row.win; }},
+    };
+    return rules;
+}
+
+int longestRun(const std::vector<bool>& results) {
+    int best = 0, run = 0;
+    for (bool won : results) {
+        run = won ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+} // namespace
+
+Badges::Badges(Store& store, const QuestionBank& bank) : store_(store), bank_(bank) {}
+
+const std::vector<BadgeRule>& Badges::rules() {
+    static const std::vector<BadgeRule> list = [] {
+        std::vector<BadgeRule> out;
+        for (const auto& r : allRules()) out.push_back(r.badge);
+        return out;
+    }();
+    return list;
+}
+
+int Badges::percent(int count, int target) {
+    if (target <= 0 || count >= target) return 100;
+    return std::max(0, static_cast<int>(100LL * count / target));
+}
+
+std::vector<int> Badges::counts(const PlayerRow& row) {
+    Facts f;
+    f.row = row;
+    f.solo = store_.soloTally(row.id);
+    for (const auto& t : store_.answerTally(row.id)) {
+        f.right += t.right;
+        if (const BankQuestion* q = bank_.byNumber(t.questionId)) f.rightIn[q->category] += t.right;
+    }
+    f.bestWinRun = longestRun(store_.duelResults(row.id));
+    Id game = 0;
+    int run = 0;
+    for (const auto& [g, correct] : store_.duelAnswers(row.id)) {
+        if (g != game) run = 0;  // a new duel starts a new turn
+        game = g;
+        run = correct ? run + 1 : 0;  // a wrong answer ends the turn
+        f.bestTurnRun = std::max(f.bestTurnRun, run);
+    }
+    f.followed = store_.followedEver(row.id);
+    f.podiums = store_.podiumFinishes(row.id);
+    long long previous = 0;
+    int days = 0;
+    for (long long day : store_.claimDays(row.id)) {
+        days = day == previous + 1 ? days + 1 : 1;
+        previous = day;
+        f.bestClaimRun = std::max(f.bestClaimRun, days);
+    }
+    f.spins = store_.spinsSince(row.id, 0);
+    f.messages = store_.messagesSent(row.id);
+    f.bonuses = store_.bonusUses(row.id);
+    for (const char* kind : rewards::kVideoCredits) f.videos += store_.creditsSince(row.id, kind, 0);
+    f.approved = store_.approvedProposals(row.id);
+
+    std::vector<int> out;
+    for (const auto& r : allRules()) out.push_back(r.count(f));
+    return out;
+}
+
+void Badges::refresh(const PlayerRow& row) {
+    const std::vector<int> done = counts(row);
+    store_.transaction([&] {
+        std::map<std::string, BadgeRow> stored;
+        for (auto& b : store_.badges(row.id)) stored[b.badgeId] = b;
+        const auto& list = rules();
+        for (size_t i = 0; i < list.size(); ++i) {
+            BadgeRow next;
+            next.badgeId = list[i].id;
+            next.percent = percent(done[i], list[i].target);
+            next.available = done[i] >= list[i].target;
+            const auto it = stored.find(next.badgeId);
+            if (it != stored.end()) {
+                next.seen = it->second.seen;
+                next.available = next.available || it->second.available;
+                next.percent = std::max(next.percent, it->second.percent);
+                if (next.available == it->second.available && next.percent == it->second.percent) continue;
+            }
+            store_.putBadge(row.id, next);
+        }
+    });
+}
+
+void Badges::markFirstSeen(Id player) {
+    store_.transaction([&] {
+        for (auto b : store_.badges(player))
+            if (b.available && !b.seen) {
+                b.seen = true;
+                store_.putBadge(player, b);
+                return;
+            }
+    });
+}
+
+} // namespace quizserver

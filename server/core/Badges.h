@@ -1,0 +1,40 @@
+#pragma once
+// The badge catalogue and what earns each badge (the rules the client's badge texts
+// promise): a count per badge, a target, progress = min(100, 100 * count / target). Counts
+// come from the player's record and history and never go down; an earned badge stays earned.
+#include "server/store/Rows.h"
+
+#include <string>
+#include <vector>
+
+namespace quizserver {
+
+class Store;
+class QuestionBank;
+
+struct BadgeRule {
+    std::string id;
+    int target = 1;
+};
+
+class Badges {
+public:
+    Badges(Store& store, const QuestionBank& bank);
+
+    // The 31 badges in catalogue order, with their targets.
+    static const std::vector<BadgeRule>& rules();
+    // What the player has done towards each badge, in catalogue order.
+    std::vector<int> counts(const PlayerRow& row);
+    // Brings the player's badge rows up to date (one row per catalogue badge).
+    void refresh(const PlayerRow& row);
+    // Marks the first badge of the player's list that is available and not seen as seen.
+    void markFirstSeen(Id player);
+
+    static int percent(int count, int target);
+
+private:
+    Store& store_;
+    const QuestionBank& bank_;
+};
+
+} // namespace quizserver

@@ -1,0 +1,228 @@
+#include "server/core/Proposals.h"
+
+#include "server/core/ApiError.h"
+#include "server/core/Catalog.h"
+#include "server/core/Clock.h"
+#include "server/core/Config.h"
+#include "server/core/Countries.h"
+#include "server/core/Players.h"
+#include "server/core/Text.h"
+#include "server/core/Tokens.h"
+#include "server/store/Store.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace quizserver {
+
+namespace {
+
+std::string checkedText(const std::string& raw, size_t most, const char* what) {
+    const std::string s = text::trim(raw);
+    const auto len = text::printableLength(s, false);
+    if (!len || *len < 1 || *len > most)
+        throw ApiError::badRequest(std::string(what) + " must hold 1 to " + std::to_string(most) + " characters");
+    return s;
+}
+
+std::string folded(const std::string& s) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(s).foldCase().toUTF8String(out);
+    return out;
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+std::optional<std::string> base64Decode(const std::string& in) {
+    if (in.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(in.size() / 4 * 3);
+    for (size_t i = 0; i < in.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = in[i + k];
+            if (c == '=' && i + 4 == in.size() && k >= 2) {
+                v[k] = 0;
+                ++pad;
+            } else if (pad > 0 || (v[k] = base64Value(c)) < 0) {
+                return std::nullopt;
+            }
+        }
+        const unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+        out += static_cast<char>((n >> 16) & 0xFF);
+        if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
+        if (pad < 1) out += static_cast<char>(n & 0xFF);
+    }
+    return out;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+} // namespace
+
+Proposals::Proposals(Store& store, const Clock& clock, Players& players, const Countries& countries,
+                     const Config& config)
+    : store_(store), clock_(clock), players_(players), countries_(countries), config_(config) {}
+
+std::optional<DecodedPicture> Proposals::decodePicture(const std::string& url) {
+    const auto comma = url.find(',');
+    if (!startsWith(url, "data:image/") || comma == std::string::npos || url.compare(comma - 7, 7, ";base64") != 0)
+        throw ApiError::badRequest("picture must be a data URL of a PNG or JPEG picture");
+    const std::string payload = url.substr(comma + 1);
+    if (payload.empty()) return std::nullopt;  // the bare prefix: no picture
+    if (payload.size() > proposal::kPictureMaxBytes / 3 * 4 + 4) throw ApiError(413, "picture too large");
+    auto bytes = base64Decode(payload);
+    if (!bytes) throw ApiError::badRequest("picture is not valid base64");
+    static const std::string png("\x89PNG\r\n\x1a\n", 8);
+    static const std::string jpeg("\xFF\xD8\xFF", 3);
+    if (startsWith(*bytes, png)) return DecodedPicture{std::move(*bytes), "png"};
+    if (startsWith(*bytes, jpeg)) return DecodedPicture{std::move(*bytes), "jpg"};
+    throw ApiError::badRequest("picture must be a PNG or JPEG picture");
+}
+
+std::string Proposals::pictureUrl(const ProposalRow& p) const {
+    return p.picture.empty() ? std::string() : players_.staticUrl("proposals/" + p.picture);
+}
+
+bool Proposals::isAdmin(Id player) {
+    const auto roles = players_.view(player, false, "en").roles;
+    return std::any_of(roles.begin(), roles.end(), [](const std::string& r) { return folded(r) == "admin"; });
+}
+
+void Proposals::requireAdmin(Id me) {
+    if (!isAdmin(me)) throw ApiError::forbidden("only administrators review proposals");
+}
+
+std::string Proposals::storePicture(const DecodedPicture& picture) {
+    namespace fs = std::filesystem;
+    if (config_.proposalsDir.empty()) throw ApiError(503, "this server keeps no pictures");
+    fs::create_directories(config_.proposalsDir);
+    const std::string file = randomToken().substr(0, 32) + "." + picture.extension;
+    const fs::path tmp = fs::path(config_.proposalsDir) / ("." + file + ".part");
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
+        if (!out) throw std::runtime_error("cannot write a proposal picture");
+    }
+    fs::rename(tmp, fs::path(config_.proposalsDir) / file);
+    return file;
+}
+
+void Proposals::dropPicture(const std::string& file) {
+    if (file.empty() || config_.proposalsDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(config_.proposalsDir) / file, ec);
+}
+
+ProposalRow Proposals::submit(Id me, const ProposalInput& in) {
+    ProposalRow p;
+    p.creatorId = me;
+    p.name = checkedText(in.name, proposal::kStatementMax, "the question");
+    p.correct = checkedText(in.correct, proposal::kAnswerMax, "the correct answer");
+    if (in.wrong.size() != 3) throw ApiError::badRequest("a question needs exactly three wrong answers");
+    std::set<std::string> answers{folded(p.correct)};
+    for (const auto& w : in.wrong) {
+        p.wrong.push_back(checkedText(w, proposal::kAnswerMax, "a wrong answer"));
+        if (!answers.insert(folded(p.wrong.back())).second) throw ApiError::badRequest("the same answer twice");
+    }
+    if (!Catalog::knownCategory(in.category)) throw ApiError::badRequest("unknown category");
+    p.category = in.category;
+    std::vector<std::string> codes;
+    size_t start = 0;
+    while (start <= in.countries.size()) {
+        const auto end = in.countries.find(';', start);
+        const std::string code = text::trim(in.countries.substr(start, end == std::string::npos ? end : end - start));
+        if (code.empty() || !countries_.known(code)) throw ApiError::badRequest("countries must be known codes joined by ;");
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    for (const auto& c : codes) p.countries += (p.countries.empty() ? "" : ";") + c;
+    if (in.language != "fr" && in.language != "en") throw ApiError::badRequest("language must be fr or en");
+    p.language = in.language;
+    if (in.questionId < 0) throw ApiError::badRequest("questionId must be 0 or a proposal's id");
+
+    std::optional<ProposalRow> old;
+    if (in.questionId > 0) {
+        old = store_.findProposal(in.questionId);
+        if (!old || old->status != "pending") throw ApiError::notFound("no such proposal waiting for review");
+        if (old->creatorId != me && !isAdmin(me)) throw ApiError::forbidden("only its author or an administrator may change it");
+    }
+    // The picture: a new one, none, or (when replacing) the one the proposal has. The edit
+    // form sends the bare data-URL prefix for a picture it shows but cannot encode.
+    std::optional<DecodedPicture> picture;
+    bool keepOld = false;
+    if (startsWith(in.picture, "data:")) {
+        picture = decodePicture(in.picture);
+        keepOld = !picture && old;
+    } else if (!in.picture.empty()) {
+        if (!old || in.picture != pictureUrl(*old)) throw ApiError::badRequest("picture must be a data URL");
+        keepOld = true;
+    }
+    const std::string file = picture ? storePicture(*picture) : std::string();
+    try {
+        store_.transaction([&] {
+            const Time now = clock_.now();
+            if (old) {
+                p.id = old->id;
+                p.creatorId = old->creatorId;
+                p.created = old->created;
+                p.picture = keepOld ? old->picture : file;
+                store_.updateProposal(p);
+            } else {
+                p.created = now;
+                p.picture = file;
+                p.id = store_.insertProposal(p);
+            }
+        });
+    } catch (...) {
+        dropPicture(file);
+        throw;
+    }
+    if (old && old->picture != p.picture) dropPicture(old->picture);
+    return p;
+}
+
+std::vector<ProposalRow> Proposals::pending(Id me) {
+    requireAdmin(me);
+    return store_.pendingProposals();
+}
+
+void Proposals::approve(Id me, Id id) {
+    requireAdmin(me);
+    store_.transaction([&] {
+        auto p = store_.findProposal(id);
+        if (!p || p->status != "pending") throw ApiError::notFound("no such proposal waiting for review");
+        p->status = "approved";
+        store_.updateProposal(*p);
+    });
+}
+
+void Proposals::reject(Id me, Id id) {
+    requireAdmin(me);
+    std::string picture;
+    store_.transaction([&] {
+        auto p = store_.findProposal(id);
+        if (!p || p->status != "pending") throw ApiError::notFound("no such proposal waiting for review");
+        picture = p->picture;
+        p->status = "rejected";
+        p->picture.clear();
+        store_.updateProposal(*p);
+    });
+    dropPicture(picture);
+}
+
+} // namespace quizserver
