@@ -1,0 +1,26 @@
+#include "client/player/CountryManager.h"
+
+#include "client/foundation/NetworkManager.h"
+#include "client/player/ReferenceReply.h"
+
+namespace orvanel {
+
+void CountryManager::SetCountries() {
+    startRoutine(NetworkManager::GetRequest("countries", [this](const engine::WebRequest& r) {
+        if (auto list = ReferenceReply::readList<Country>("countries", r)) Countries = std::move(*list);
+    }));
+}
+
+void CountryManager::SetLanguages() {
+    startRoutine(NetworkManager::GetRequest("languages/", [this](const engine::WebRequest& r) {
+        if (auto list = ReferenceReply::readList<Language>("languages/", r)) Languages = std::move(*list);
+    }));
+}
+
+std::string CountryManager::GetCountryNameById(std::string_view code) const {
+    for (const Country& c : Countries)
+        if (c.country_code == code) return c.name.str();
+    return {};
+}
+
+}  // namespace orvanel
