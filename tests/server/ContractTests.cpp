@@ -140,7 +140,11 @@ TEST_F(Contract, GameAndChatReplies) {
     chat = ok("POST", "chat/gameSession/" + sid + "/message/" + mid + "/seen", b, "{}");
     EXPECT_EQ(contractProblem(chat, "GameSession"), "");
     EXPECT_TRUE(chat["messages"][0]["seen"]);
-    for (const char* path : {"/app_open", "/ad/impression", "/ad/click"}) ok("POST", path, a, "{}");
+    for (const char* path : {"/app_open", "/ad/impression", "/ad/click", "/app_open"}) ok("POST", path, a, "{}");
+    const Id aNumber = std::stoll(aId);
+    EXPECT_EQ(server.world.store().countEvents(aNumber, "app_open"), 2);
+    EXPECT_EQ(server.world.store().countEvents(aNumber, "ad_impression"), 1);
+    EXPECT_EQ(server.world.store().countEvents(aNumber, "ad_click"), 1);
     EXPECT_EQ(server.call("DELETE", "games/" + sid, a, "{}").status, 200);
     EXPECT_TRUE(ok("GET", "games", a).empty());
 }
