@@ -6,4 +6,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"; shift
 jobs="${QUIZ_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+# -l keeps a shared machine responsive: no new compile while the load is above the core count.
+cmake --build "$build" -j "$jobs" -- -l "$(nproc)"
