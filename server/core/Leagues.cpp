@@ -74,7 +74,7 @@ void Leagues::settle(PlayerRow& row) {
             league = join(row.id, league::kMaxMembers);
             exp = 0;
         } else {
-            exp += newPoints(row.id, std::min(clock_.now(), weekEnd()));
+            exp += newPoints(row.id, weekEnd());
         }
         store_.setLeagueStanding(row.id, league, exp, fresh->leagueRank);
         const auto members = store_.leagueMembers(league);
@@ -93,7 +93,7 @@ std::vector<Id> Leagues::standings(Id league) {
     rolloverIfDue();
     std::vector<Id> out;
     store_.transaction([&] {
-        const Time cutoff = std::min(clock_.now(), weekEnd());
+        const Time cutoff = weekEnd();  // the running week, which has not ended
         for (Id id : store_.leagueMembers(league)) {
             const int points = newPoints(id, cutoff);
             if (points == 0) continue;

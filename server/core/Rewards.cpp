@@ -64,7 +64,7 @@ PlayerView Rewards::credit(Id me, const std::string& identifier, int quantity, c
         const Time now = clock_.now();
         PlayerRow p = players_.load(me);
         if (identifier == "coins" && quantity == rewards::kVideoCoins) {
-            if (store_.creditsSince(me, "video_coins", now - 3600) >= rewards::kVideoCoinsPerHour)
+            if (store_.creditsSince(me, "video_coins", now - 3600 + 1) >= rewards::kVideoCoinsPerHour)
                 throw tooOften("enough free coins for this hour");
             p.coins += quantity;
             store_.insertCredit(me, "video_coins", quantity, now);
