@@ -50,7 +50,7 @@ bool Animator::play(std::string_view name) {
             Log::warning("Animator on \"{}\": state \"{}\" animates missing \"{}\"", node().path(), currentName_, t.path);
             continue;
         }
-        bound_.push_back({target, &t});
+        bound_.push_back({target, target->lifetime(), &t});
     }
     apply(0.f);
     return true;
@@ -63,7 +63,8 @@ void Animator::stop() {
 
 void Animator::apply(float t) {
     for (const Bound& b : bound_) {
-        if (b.node->isDestroyed()) continue;
+        const auto alive = b.alive.lock();
+        if (!alive || !alive->alive) continue;
         const Vec2 v = b.track->sample(t);
         switch (b.track->property) {
             case AnimationClip::Property::Position: b.node->rect().setAnchoredPosition(v); break;

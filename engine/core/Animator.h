@@ -51,6 +51,7 @@ private:
     };
     struct Bound {
         Node* node;
+        std::weak_ptr<const Lifetime> alive;  // a target may be destroyed while the clip plays
         const AnimationClip::Track* track;
     };
     void apply(float t);

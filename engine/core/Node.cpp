@@ -13,6 +13,7 @@ namespace engine {
 Node::Node(std::string name) : name_(std::move(name)), rect_(*this) {}
 
 Node::~Node() {
+    if (lifetime_) lifetime_->alive = false;
     if (Runtime* rt = Runtime::current()) rt->forget(*this);
     // Components go before children so that a component's destructor still sees its subtree.
     components_.clear();
@@ -196,8 +197,17 @@ void Node::destroy() {
     if (Runtime* rt = Runtime::current(); rt && parent_) rt->destroyQueue.push_back(this);
 }
 
+std::weak_ptr<const Lifetime> Node::lifetime() const {
+    if (!lifetime_) {
+        lifetime_ = std::make_shared<Lifetime>();
+        lifetime_->alive = !destroyPending_;
+    }
+    return lifetime_;
+}
+
 void Node::markDestroyed() {
     destroyPending_ = true;
+    if (lifetime_) lifetime_->alive = false;
     Runtime* rt = Runtime::current();
     if (rt) rt->killTweensOn(*this);
     for (auto& c : components_) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Lifetime.h"
 #include "engine/core/RectTransform.h"
 
 namespace engine {
@@ -158,6 +159,10 @@ public:
     // Moves this node's top-level ancestor into the persistent scene, which no load replaces.
     void dontDestroyOnLoad();
 
+    // A token that stays alive until destroy() is called on this node (or an ancestor) or the
+    // node is freed: hold a weak reference to a node you do not own (animation targets, drags).
+    std::weak_ptr<const Lifetime> lifetime() const;
+
     // The scene this node is in (nullptr when detached).
     Scene* scene() const { return scene_; }
     bool isLive() const { return live_; }
@@ -190,6 +195,7 @@ private:
     bool live_ = false;
     bool destroyPending_ = false;
     bool sceneNode_ = false;
+    mutable std::shared_ptr<Lifetime> lifetime_;  // made on first request
 };
 
 // Which per-frame hooks T overrides, found at compile time so that components without an

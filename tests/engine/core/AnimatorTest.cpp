@@ -46,6 +46,13 @@ TEST_F(AnimatorFixture, PlaysAClipFromDataAndReportsTheEnd) {
     EXPECT_EQ(finished, (std::vector<std::string>{"Spin"}));
     app.step(2);
     EXPECT_EQ(finished.size(), 1u);
+
+    // A target destroyed while the clip plays is left alone; the rest goes on.
+    ASSERT_TRUE(animator.play("Spin"));
+    spinner.findChild("Dot")->destroy();
+    app.step(2);
+    EXPECT_EQ(spinner.findChild("Dot"), nullptr);
+    EXPECT_FLOAT_EQ(spinner.rect().rotationZ(), 90.f);
 }
 
 TEST_F(AnimatorFixture, InlineStatesLoopAndPlayOnEnable) {
