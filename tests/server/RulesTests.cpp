@@ -432,3 +432,31 @@ TEST(Store, DataSurvivesARestart) {
 
 } // namespace
 } // namespace quizserver::test
+
+namespace quizserver::test {
+namespace {
+
+TEST(Chat, OnlyBetweenTheTwoPlayersAndNeverWhileOneBlocksTheOther) {
+    Duel d;
+    const Id stranger = d.w.guest("stranger");
+    auto& chat = d.w.s().chat;
+    auto v = chat.send(d.a, d.sid, std::string(500, 'x'), "en");
+    ASSERT_EQ(v.messages.size(), 1u);
+    EXPECT_EQ(v.messages[0].senderId, d.a);
+    EXPECT_EQ(v.messages[0].receiverId, d.b);
+    EXPECT_TRUE(v.chatAvailable);
+    EXPECT_EQ(statusOf([&] { chat.send(stranger, d.sid, "hello", "en"); }), 403);
+    EXPECT_EQ(statusOf([&] { chat.markSeen(d.a, d.sid, v.messages[0].id, "en"); }), 403);  // the sender
+    EXPECT_TRUE(chat.markSeen(d.b, d.sid, v.messages[0].id, "en").messages[0].seen);
+    const Id solo = d.w.s().games.createSolo(d.a, "geography", "en").session.id;
+    EXPECT_EQ(statusOf([&] { chat.send(d.a, solo, "hello", "en"); }), 400);
+    EXPECT_FALSE(d.w.s().games.session(d.a, solo, "en").chatAvailable);
+    d.w.block(d.b, d.a);
+    EXPECT_EQ(statusOf([&] { chat.send(d.a, d.sid, "hello", "en"); }), 403);
+    EXPECT_EQ(statusOf([&] { chat.send(d.b, d.sid, "hello", "en"); }), 403);
+    EXPECT_FALSE(d.w.s().games.session(d.a, d.sid, "en").chatAvailable);
+    EXPECT_EQ(d.w.s().games.session(d.a, d.sid, "en").messages.size(), 1u);
+}
+
+} // namespace
+} // namespace quizserver::test
