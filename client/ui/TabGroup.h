@@ -58,6 +58,8 @@ public:
 
     void start() override;
     void onDestroy() override;
+    // Taking the press is what makes the release over the tab a click.
+    bool onPointerDown(engine::PointerEvent&) override { return true; }
     bool onPointerClick(engine::PointerEvent&) override;
     bool onPointerEnter(engine::PointerEvent&) override;
     bool onPointerExit(engine::PointerEvent&) override;
@@ -110,6 +112,8 @@ public:
 
     void start() override;
     void onDestroy() override;
+    // Taking the press is what makes the release over the tab a click.
+    bool onPointerDown(engine::PointerEvent&) override { return true; }
     bool onPointerClick(engine::PointerEvent&) override;
     bool onPointerEnter(engine::PointerEvent&) override;
     bool onPointerExit(engine::PointerEvent&) override;

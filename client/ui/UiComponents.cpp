@@ -8,6 +8,7 @@
 #include "client/ui/SafeArea.h"
 #include "client/ui/TabGroup.h"
 #include "client/ui/VisualEffects.h"
+#include "client/ui/anim/GameAnimations.h"
 #include "engine/ui/Widgets.h"
 
 namespace orvanel {
@@ -22,7 +23,10 @@ void RegisterUiComponents() {
                      engineRegistered_SafeArea && engineRegistered_SafeAreaTop &&
                      engineRegistered_ScrollingBackground && engineRegistered_BlurInteractive &&
                      engineRegistered_CanvasGroupFix && engineRegistered_LoadingUIControl &&
-                     engineRegistered_MenuUIControl;
+                     engineRegistered_MenuUIControl && engineRegistered_AnswersAnimation &&
+                     engineRegistered_QuestionAnimation && engineRegistered_PlayerInfoAnimation &&
+                     engineRegistered_TextDisplayAnimations && engineRegistered_AvatarLeftAnimation &&
+                     engineRegistered_AvatarRightAnimation && engineRegistered_VersusSymbolAnimation;
     (void)all;
 }
 
