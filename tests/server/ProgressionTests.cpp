@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace quizserver::test {
 namespace {
@@ -315,6 +316,36 @@ TEST(Badges, SeenMarksTheFirstAvailableUnseenBadgeInListOrder) {
         EXPECT_EQ(flags(r.body), step.after);
     }
     EXPECT_TRUE(flags(server.call("GET", "players/infos", b).body).empty());
+}
+
+TEST(DuelExpiry, TheIdlePlayerLosesAndBothAreToldThroughThePushChannel) {
+    World w;
+    const Id a = w.guest("a");
+    const Id b = w.guest("b");
+    std::map<Id, std::string> tokens;
+    for (Id p : {a, b}) {
+        tokens[p] = w.s().push.registerInstance("device-" + std::to_string(p));
+        w.s().players.updateDevice(p, {"Unknown", tokens[p], "en", "", ""}, "en");
+    }
+    const Id sid = w.s().games.createDuel(a, std::to_string(b), "en").session.id;
+    w.answerWrong(a, sid);  // b lets it run out
+    const Time expires = *w.s().games.session(a, sid, "en").deletedDate;
+    w.clock.set(expires);
+    w.s().bots.runDue();  // the background task ends expired duels
+    const auto after = w.s().games.session(a, sid, "en");
+    EXPECT_TRUE(after.session.finished);
+    EXPECT_EQ(after.session.winner, a);
+    for (Id p : {a, b}) {
+        auto stream = w.s().push.open(tokens[p]);
+        ASSERT_TRUE(stream);
+        std::vector<std::string> kinds;
+        while (auto m = stream->next(std::chrono::milliseconds(10))) kinds.push_back(json::parse(*m)["data"]["type"]);
+        ASSERT_FALSE(kinds.empty()) << p;
+        EXPECT_EQ(kinds.back(), "finished") << p;
+        w.s().push.close(stream);
+    }
+    EXPECT_EQ(me(w, b).leagueExp, league::kPointsPerLoss);
+    EXPECT_EQ(me(w, a).leagueExp, league::kPointsPerWin);
 }
 
 TEST(SeededWorld, GivesEveryRankingAndANewPlayersHomeContent) {
