@@ -76,6 +76,11 @@ public:
 
     // No banner is ever loaded; screens may still ask for its removal.
     virtual void removeBanner() = 0;
+
+    // The process-wide service (the bootstrap installs one); null until then.
+    static AdNetwork* instance();
+    // Installs the service (null removes it) and returns the previous one.
+    static std::shared_ptr<AdNetwork> setInstance(std::shared_ptr<AdNetwork> service);
 };
 
 }  // namespace engine

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <variant>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThread.h"
+#include "engine/services/CrashReporter.h"
 #include "engine/services/ServiceConfig.h"
 
 namespace engine {
@@ -100,7 +102,7 @@ void LocalAnalytics::checkDependencies(std::function<void(DependencyStatus)> don
     });
 }
 
-std::shared_ptr<ServiceTask> LocalAnalytics::appInstanceId() {
+std::shared_ptr<ServiceTask> LocalAnalytics::requestAppInstanceId() {
     const std::string outcome = ServiceConfig::getString("analytics_instance_id_result", "completed");
     if (outcome != "completed" && !outcome.empty())
         return ServiceTask::fromKnob(outcome, {}, 3, "app-instance id unavailable");
@@ -131,7 +133,18 @@ std::shared_ptr<ServiceTask> LocalAnalytics::appInstanceId() {
     return task;
 }
 
-void LocalAnalytics::logEvent(std::string_view name) {
+void LocalAnalytics::appInstanceId(std::function<void(const std::string&)> done) {
+    requestAppInstanceId()->onDone([done = std::move(done)](AsyncOperation& op) {
+        auto& task = static_cast<ServiceTask&>(op);
+        if (done) done(task.isCompleted() ? task.result() : std::string());
+    });
+}
+
+void LocalAnalytics::setCrashlyticsCollectionEnabled(bool enabled) { CrashReporter::setCollectionEnabled(enabled); }
+
+void LocalAnalytics::logEvent(std::string_view name) { logEvent(name, {}); }
+
+void LocalAnalytics::logEvent(std::string_view name, const AnalyticsParams& params) {
     if (!collecting_) return;
     if (name.empty()) {
         Log::error("analytics: event without a name dropped");
@@ -140,7 +153,10 @@ void LocalAnalytics::logEvent(std::string_view name) {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     std::ofstream out(eventLogPath(), std::ios::app | std::ios::binary);
-    const std::string line = nlohmann::json{{"time", utcNowMillis()}, {"name", std::string(name)}}.dump();
+    nlohmann::json j{{"time", utcNowMillis()}, {"name", std::string(name)}};
+    for (const auto& [key, value] : params)
+        std::visit([&j, &key](const auto& v) { j["params"][key] = v; }, value);
+    const std::string line = j.dump();
     out << line << '\n';
     out.flush();
     if (!out) Log::error("analytics: cannot append to {}", eventLogPath().string());

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services/Analytics.h"
 #include "engine/services/ServiceTask.h"
 
 namespace engine {
@@ -25,22 +26,15 @@ std::string_view toString(DependencyStatus status);  // "Available", "Unavailabl
 // By the same names (case-insensitive); UnavailableOther for anything else.
 DependencyStatus dependencyStatusFromString(std::string_view text);
 
-// The analytics service's own names of four predefined events.
-namespace AnalyticsEventNames {
-inline constexpr std::string_view login = "login";
-inline constexpr std::string_view search = "search";
-inline constexpr std::string_view appOpen = "app_open";
-inline constexpr std::string_view spendVirtualCurrency = "spend_virtual_currency";
-}  // namespace AnalyticsEventNames
-
 // The stand-in analytics service. Its files live in "<data dir>/analytics/":
 //   app_instance_id   the installation's random id (owner-only file; it doubles as the guest
 //                     sign-in token, so it is registered with the log scrubber)
-//   events.jsonl      one line per event: {"time":"2026-12-23T05:30:00.123Z","name":"solo_game"}
+//   events.jsonl      one line per event: {"name":"solo_game","time":"2026-12-23T05:30:00.123Z"},
+//                     with "params": {...} when it has any
 //
 // Knobs: analytics_dependency_status (a DependencyStatus name, default Available),
 // analytics_instance_id_result (completed | faulted | canceled).
-class LocalAnalytics {
+class LocalAnalytics final : public Analytics {
 public:
     explicit LocalAnalytics(std::filesystem::path folder);
     LocalAnalytics();  // <ServiceConfig::dataDir()>/analytics
@@ -50,14 +44,19 @@ public:
 
     // The app-instance id, on a later frame: made once per installation, kept in the folder.
     // Faults (with the I/O error) when it can neither be read nor stored.
-    std::shared_ptr<ServiceTask> appInstanceId();
+    std::shared_ptr<ServiceTask> requestAppInstanceId();
+    // The same, "" when it ended cancelled or faulted.
+    void appInstanceId(std::function<void(const std::string&)> done) override;
 
-    // Appends one event without parameters to the event log, unless collection is off.
-    // An empty name is refused (logged).
-    void logEvent(std::string_view name);
+    // Appends one event to the event log, unless collection is off. An empty name is refused
+    // (logged).
+    void logEvent(std::string_view name) override;
+    void logEvent(std::string_view name, const AnalyticsParams& params) override;
 
-    void setAnalyticsCollectionEnabled(bool enabled) { collecting_ = enabled; }
+    void setAnalyticsCollectionEnabled(bool enabled) override { collecting_ = enabled; }
     bool analyticsCollectionEnabled() const { return collecting_; }
+    // Crash reports are CrashReporter's (installed by the bootstrap); this is its switch.
+    void setCrashlyticsCollectionEnabled(bool enabled) override;
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path eventLogPath() const { return folder_ / "events.jsonl"; }

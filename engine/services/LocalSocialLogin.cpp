@@ -272,6 +272,11 @@ void SocialConsentDialog::show(LocalSocialLogin& owner, const std::string& appNa
             r->index = static_cast<int>(i);
             if (r->nameText) r->nameText->setText(list[i].name);
             if (r->emailText) r->emailText->setText(list[i].email);
+            if (list[i].email.empty() && r->nameText && r->emailText) {  // the name alone sits mid-row
+                r->emailText->node().setActive(false);
+                r->nameText->node().rect().setAnchorMin({0.f, 0.f});
+                r->nameText->setAlignment(TextAnchor::Left);
+            }
         }
         identityList->setActive(!list.empty());
     }

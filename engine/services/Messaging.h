@@ -37,6 +37,11 @@ public:
     // Both end cancelled, faulted or completed on a later frame.
     virtual std::shared_ptr<ServiceTask> subscribe(std::string_view topic) = 0;
     virtual std::shared_ptr<ServiceTask> requestPermission() = 0;
+
+    // The process-wide service (the bootstrap installs one); null until then.
+    static Messaging* instance();
+    // Installs the service (null removes it) and returns the previous one.
+    static std::shared_ptr<Messaging> setInstance(std::shared_ptr<Messaging> service);
 };
 
 }  // namespace engine

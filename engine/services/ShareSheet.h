@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,11 @@ class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
     virtual void share(std::string text, std::string picturePath, std::function<void(bool shared)> done) = 0;
+
+    // The process-wide service (the bootstrap installs one); null until then.
+    static ShareSheet* instance();
+    // Installs the service (null removes it) and returns the previous one.
+    static std::shared_ptr<ShareSheet> setInstance(std::shared_ptr<ShareSheet> service);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ public:
     virtual void activateApp() = 0;
     virtual void setAutoLogAppEventsEnabled(bool enabled) = 0;
     virtual bool autoLogAppEventsEnabled() const = 0;
+
+    // The process-wide service (the bootstrap installs one); null until then.
+    static SocialLogin* instance();
+    // Installs the service (null removes it) and returns the previous one.
+    static std::shared_ptr<SocialLogin> setInstance(std::shared_ptr<SocialLogin> service);
 };
 
 }  // namespace engine

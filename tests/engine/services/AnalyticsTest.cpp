@@ -23,7 +23,7 @@ namespace {
 TEST(LocalAnalytics, EventsAreAppendedOnePerLineWithTheirTime) {
     ServiceKnobs knobs;
     LocalAnalytics analytics;
-    analytics.logEvent(AnalyticsEventNames::login);
+    analytics.logEvent(Analytics::EventLogin);
     analytics.logEvent("login_facebook");
     analytics.logEvent("ironsource_impressions_error_code509");
 
@@ -56,16 +56,42 @@ TEST(LocalAnalytics, CollectionOffAndEmptyNamesWriteNothing) {
     EXPECT_EQ(servicestest::readLines(analytics.eventLogPath()).size(), 1u);
 }
 
-TEST(LocalAnalytics, PredefinedNamesAreTheServicesOwn) {
-    EXPECT_EQ(AnalyticsEventNames::login, "login");
-    EXPECT_EQ(AnalyticsEventNames::search, "search");
-    EXPECT_EQ(AnalyticsEventNames::appOpen, "app_open");
-    EXPECT_EQ(AnalyticsEventNames::spendVirtualCurrency, "spend_virtual_currency");
+TEST(LocalAnalytics, ParametersGoIntoTheirLine) {
+    ServiceKnobs knobs;
+    LocalAnalytics analytics;
+    analytics.logEvent("level_up", {{"level", 3LL}, {"character", std::string("ada")}, {"score", 2.5}});
+    const auto lines = servicestest::readLines(analytics.eventLogPath());
+    ASSERT_EQ(lines.size(), 1u);
+    const auto j = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(j.at("params"), (nlohmann::json{{"level", 3}, {"character", "ada"}, {"score", 2.5}}));
+}
+
+TEST(LocalAnalytics, CallbackFormGivesEmptyIdWhenTheRequestFails) {
+    ServiceKnobs knobs;
+    LocalAnalytics analytics;
+    std::optional<std::string> got;
+    analytics.appInstanceId([&](const std::string& id) { got = id; });
+    MainThread::drain();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size(), 32u);
+    knobs.set("analytics_instance_id_result", "canceled");
+    got.reset();
+    analytics.appInstanceId([&](const std::string& id) { got = id; });
+    MainThread::drain();
+    EXPECT_EQ(got, std::optional<std::string>(""));
+}
+
+TEST(LocalAnalytics, CrashSwitchIsTheCrashReportersOne) {
+    LocalAnalytics analytics;
+    analytics.setCrashlyticsCollectionEnabled(false);
+    EXPECT_FALSE(CrashReporter::collectionEnabled());
+    analytics.setCrashlyticsCollectionEnabled(true);
+    EXPECT_TRUE(CrashReporter::collectionEnabled());
 }
 
 TEST(LocalAnalytics, AppInstanceIdArrivesLaterAndStaysWithTheInstallation) {
     ServiceKnobs knobs;
-    auto task = LocalAnalytics().appInstanceId();
+    auto task = LocalAnalytics().requestAppInstanceId();
     EXPECT_FALSE(task->isDone()) << "delivered asynchronously";
     MainThread::drain();
     ASSERT_TRUE(task->isCompleted());
@@ -78,7 +104,7 @@ TEST(LocalAnalytics, AppInstanceIdArrivesLaterAndStaysWithTheInstallation) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "it signs the guest in: owner only";
 
-    auto again = LocalAnalytics().appInstanceId();  // a new run, same data directory
+    auto again = LocalAnalytics().requestAppInstanceId();  // a new run, same data directory
     MainThread::drain();
     EXPECT_EQ(again->result(), id);
 
@@ -89,7 +115,7 @@ TEST(LocalAnalytics, AppInstanceIdArrivesLaterAndStaysWithTheInstallation) {
     }
 
     servicestest::TempDir other;
-    auto elsewhere = LocalAnalytics(other.path()).appInstanceId();
+    auto elsewhere = LocalAnalytics(other.path()).requestAppInstanceId();
     MainThread::drain();
     EXPECT_NE(elsewhere->result(), id);
 }
@@ -98,7 +124,7 @@ TEST(LocalAnalytics, BrokenIdFileIsReplaced) {
     ServiceKnobs knobs;
     std::filesystem::create_directories(knobs.dir.path() / "analytics");
     std::ofstream(knobs.dir.path() / "analytics" / "app_instance_id") << "not-an-id\n";
-    auto task = LocalAnalytics().appInstanceId();
+    auto task = LocalAnalytics().requestAppInstanceId();
     MainThread::drain();
     ASSERT_TRUE(task->isCompleted());
     EXPECT_EQ(task->result().size(), 32u);
@@ -114,7 +140,7 @@ TEST(LocalAnalytics, AppInstanceIdCanFailOrBeCancelled) {
         SCOPED_TRACE(c.knob);
         ServiceKnobs knobs;
         knobs.set("analytics_instance_id_result", c.knob);
-        auto task = LocalAnalytics().appInstanceId();
+        auto task = LocalAnalytics().requestAppInstanceId();
         MainThread::drain();
         ASSERT_TRUE(task->isDone());
         EXPECT_EQ(task->status(), c.status);
@@ -129,7 +155,7 @@ TEST(LocalAnalytics, AppInstanceIdCanFailOrBeCancelled) {
 TEST(LocalAnalytics, UnwritableFolderFaultsWithTheIoError) {
     ServiceKnobs knobs;
     std::ofstream(knobs.dir.path() / "file") << "x";
-    auto task = LocalAnalytics(knobs.dir.path() / "file" / "analytics").appInstanceId();
+    auto task = LocalAnalytics(knobs.dir.path() / "file" / "analytics").requestAppInstanceId();
     MainThread::drain();
     ASSERT_TRUE(task->isFaulted());
     ASSERT_EQ(task->innerErrors().size(), 1u);
