@@ -1,0 +1,9 @@
+#include "client/profile/ProfileComponents.h"
+
+#include "client/profile/AvatarScript.h"
+
+namespace orvanel {
+
+void RegisterProfileComponents() { (void)engineRegistered_AvatarScript; }
+
+}  // namespace orvanel
