@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/services/DependencyStatus.h"
+#include "engine/services/ServiceTask.h"
+
 namespace engine {
 
 // A parameter value of an analytics event.
@@ -34,6 +37,11 @@ public:
     virtual void setCrashlyticsCollectionEnabled(bool enabled) = 0;
     // The app-instance id, on the main thread (now or on a later frame); "" when it cannot be had.
     virtual void appInstanceId(std::function<void(const std::string&)> done) = 0;
+    // The same as a task that ends completed (result() is the id), faulted or cancelled, so a
+    // caller can tell the two failures apart. Default: from appInstanceId(), "" counting as faulted.
+    virtual std::shared_ptr<ServiceTask> requestAppInstanceId();
+    // The service's start-up check, answered on the main thread. Default: available.
+    virtual void checkDependencies(std::function<void(DependencyStatus)> done);
 
     // Null until one is installed.
     static Analytics* instance();

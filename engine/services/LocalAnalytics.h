@@ -7,24 +7,10 @@
 #include <string_view>
 
 #include "engine/services/Analytics.h"
+#include "engine/services/DependencyStatus.h"
 #include "engine/services/ServiceTask.h"
 
 namespace engine {
-
-// The service's answer to its start-up check.
-enum class DependencyStatus {
-    Available,
-    UnavailableDisabled,
-    UnavailableInvalid,
-    UnavailableMissing,
-    UnavailablePermission,
-    UnavailableUpdating,
-    UnavailableUpdateRequired,
-    UnavailableOther,
-};
-std::string_view toString(DependencyStatus status);  // "Available", "UnavailableMissing", ...
-// By the same names (case-insensitive); UnavailableOther for anything else.
-DependencyStatus dependencyStatusFromString(std::string_view text);
 
 // The stand-in analytics service. Its files live in "<data dir>/analytics/":
 //   app_instance_id   the installation's random id (owner-only file; it doubles as the guest
@@ -40,11 +26,11 @@ public:
     LocalAnalytics();  // <ServiceConfig::dataDir()>/analytics
 
     // The start-up check, answered on the main thread on a later frame.
-    void checkDependencies(std::function<void(DependencyStatus)> done);
+    void checkDependencies(std::function<void(DependencyStatus)> done) override;
 
     // The app-instance id, on a later frame: made once per installation, kept in the folder.
     // Faults (with the I/O error) when it can neither be read nor stored.
-    std::shared_ptr<ServiceTask> requestAppInstanceId();
+    std::shared_ptr<ServiceTask> requestAppInstanceId() override;
     // The same, "" when it ended cancelled or faulted.
     void appInstanceId(std::function<void(const std::string&)> done) override;
 

@@ -106,7 +106,7 @@ TEST_F(SocialFixture, ConsentWithANewIdentityGetsATokenFromTheServer) {
 
 TEST_F(SocialFixture, KnownIdentitiesAreListedAndCanBePicked) {
     auto& server = app.transport();
-    server.reply("POST", "social/token", 200, R"({"access_token":"a"})").sticky = true;
+    server.reply("POST", "social/token", 200, R"({"access_token":"tok-known-9b2e"})").sticky = true;
     {
         LocalSocialLogin first;
         start(first);
