@@ -1,0 +1,275 @@
+#include "client/game/GameManager.h"
+
+#include <utility>
+
+#include "client/analytics/FirebaseManager.h"
+#include "client/foundation/JsonHelper.h"
+#include "client/foundation/NetworkManager.h"
+#include "client/foundation/Wire.h"
+#include "client/player/PlayerManager.h"
+#include "client/ui/Popup.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/WebRequest.h"
+
+#if __has_include("client/economy/OutOfLivesController.h")
+#include "client/economy/OutOfLivesController.h"
+#define QUIZ_GAME_HAVE_OUT_OF_LIVES 1
+#endif
+
+namespace orvanel {
+
+using engine::Log;
+
+namespace {
+
+constexpr const char* kChristmas = "christmas";
+constexpr const char* kOutOfLivesPopup = "popup/OutOfLivesPopup";
+
+const Player* signedInPlayer() {
+    PlayerManager* players = PlayerManager::Instance;
+    return players && players->Player ? &*players->Player : nullptr;
+}
+
+
+}  // namespace
+
+void GameManager::declare(engine::Fields<GameManager>& f) { f.inherit<BaseScreen>(); }
+
+void GameManager::awake() {
+    if (Instance && Instance != this) {
+        duplicate_ = true;
+        node().destroy();
+        return;
+    }
+    Instance = this;
+    node().dontDestroyOnLoad();
+    BaseScreen::awake();
+}
+
+void GameManager::onDestroy() {
+    if (!duplicate_ && Instance == this) Instance = nullptr;
+}
+
+const Game* GameManager::GetPlayerGame() const {
+    const Player* me = signedInPlayer();
+    if (!me) return nullptr;
+    for (const Game& g : GameSession.games)
+        if (g.player && g.player->identifier == me->identifier) return &g;
+    return nullptr;
+}
+
+const Game* GameManager::GetOpponentPlayerGame() const {
+    const Player* me = signedInPlayer();
+    if (!me) return nullptr;
+    for (const Game& g : GameSession.games)
+        if (g.player && !(g.player->identifier == me->identifier)) return &g;
+    return nullptr;
+}
+
+bool GameManager::takeSession(const engine::WebRequest& r, std::string_view path,
+                              orvanel::GameSession& out) const {
+    if (r.failed()) {
+        Log::info("{}: {}", r.error(), r.body());
+        return false;
+    }
+    auto session = Wire::read<orvanel::GameSession>(r.body());
+    if (!session) {
+        Log::info("{}: unreadable reply: {}", path, r.body());
+        return false;
+    }
+    out = std::move(*session);
+    return true;
+}
+
+void GameManager::adoptOwnPlayer() const {
+    // Balances, lives and experience follow the server through every game reply.
+    const Game* own = GetPlayerGame();
+    if (own && own->player && PlayerManager::Instance) PlayerManager::Instance->Player = *own->player;
+}
+
+void GameManager::Create(orvanel::GameRequest gameRequest, SessionCallback callback) {
+    startRoutine(NetworkManager::PostRequest(
+        "games/create", Wire::write(gameRequest),
+        [this, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, "games/create", session)) return;
+            Log::info("games/create: {}", r.body());
+            GameSession = std::move(session);
+            adoptOwnPlayer();
+            if (callback) callback(GameSession);
+        }));
+}
+
+void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallback callback) {
+    answer.session_id = GameSession.session_id;
+    startRoutine(NetworkManager::PostRequest(
+        "games/response", Wire::write(answer), [this, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, "games/response", session)) return;
+            Log::info("Logging gameSession: {}", r.body());
+            GameSession = std::move(session);
+            adoptOwnPlayer();
+            if (callback) callback(GameSession);
+        }));
+}
+
+void GameManager::GetQuestion(QuestionCallback callback) {
+    const std::string path = "games/" + std::to_string(GameSession.session_id) + "/question";
+    startRoutine(NetworkManager::GetRequest(path, [path, callback = std::move(callback)](const engine::WebRequest& r) {
+        if (r.failed()) {
+            Log::info("{}: {}", r.error(), r.body());
+            return;
+        }
+        auto question = Wire::read<Question>(r.body());
+        if (!question) {
+            Log::info("{}: unreadable reply: {}", path, r.body());
+            return;
+        }
+        Log::info("Logging question: {}", r.body());
+        if (callback) callback(*question);
+    }));
+}
+
+void GameManager::GetGames(SessionsCallback callback) {
+    startRoutine(NetworkManager::GetRequest("games", [callback = std::move(callback)](const engine::WebRequest& r) {
+        if (r.failed()) {
+            Log::info("{}: {}", r.error(), r.body());
+            return;
+        }
+        auto sessions = JsonHelper::getJsonArray<orvanel::GameSession>(r.body());
+        if (!sessions) {
+            Log::info("games: unreadable reply: {}", r.body());
+            return;
+        }
+        Log::info("/games: {}", r.body());
+        if (callback) callback(*sessions);
+    }));
+}
+
+void GameManager::Poke(const Game& game, SessionCallback callback) {
+    const std::string who = game.player ? game.player->identifier.str() : std::string();
+    const std::string path = "games/" + std::to_string(GameSession.session_id) + "/player/" +
+                             NetworkManager::escapePathSegment(who) + "/poke";
+    startRoutine(NetworkManager::GetRequest(
+        path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, path, session)) return;
+            Log::info("Logging game session: {}", r.body());
+            if (callback) callback(session);
+        }));
+}
+
+void GameManager::DeleteGame(int session_id, DoneCallback callback) {
+    startRoutine(NetworkManager::DeleteRequest(
+        "games/" + std::to_string(session_id), std::string(Wire::noRecord),
+        [callback = std::move(callback)](const engine::WebRequest& r) {
+            if (r.failed()) {
+                Log::info("{}: {}", r.error(), r.body());
+                return;
+            }
+            if (callback) callback();
+        }));
+}
+
+void GameManager::GetGameSession(int session_id, DoneCallback callback) {
+    const std::string path = "games/" + std::to_string(session_id);
+    startRoutine(NetworkManager::GetRequest(
+        path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, path, session)) return;
+            GameSession = std::move(session);
+            if (callback) callback();
+        }));
+}
+
+void GameManager::CreateMessage(MessageRequest message, SessionCallback callback) {
+    message.game_session_id = GameSession.session_id;
+    startRoutine(NetworkManager::PostRequest(
+        "/chat", Wire::write(message), [this, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, "/chat", session)) return;
+            Log::info("Logging gameSession: {}", r.body());
+            GameSession = std::move(session);
+            if (callback) callback(GameSession);
+        }));
+}
+
+void GameManager::UpdateSeen(int messageId, SessionCallback callback) {
+    const std::string path = "chat/gameSession/" + std::to_string(GameSession.session_id) + "/message/" +
+                             std::to_string(messageId) + "/seen";
+    startRoutine(NetworkManager::PostRequest(
+        path, std::string(Wire::noRecord), [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+            orvanel::GameSession session;
+            if (!takeSession(r, path, session)) return;
+            Log::info("Logging gameSession: {}", r.body());
+            GameSession = std::move(session);
+            if (callback) callback(GameSession);
+        }));
+}
+
+bool GameManager::hasLives() const {
+    // Nobody signed in: the server answers for itself.
+    const Player* me = signedInPlayer();
+    return !me || me->lives != 0;
+}
+
+void GameManager::openOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent) {
+    Canvas = canvas ? canvas : &node();
+#ifdef QUIZ_GAME_HAVE_OUT_OF_LIVES
+    OutOfLivesController::canvas = canvas;
+    OutOfLivesController::type = type;
+    if (type != "SOLO") OutOfLivesController::opponent = opponent;
+#else
+    (void)type;
+    (void)opponent;
+#endif
+    OpenPopup<Popup>(kOutOfLivesPopup);
+}
+
+void GameManager::CreateSoloGame(std::string category_id, engine::Node* canvas) {
+    const bool christmas = category_id == kChristmas;
+    if (!christmas && !hasLives()) {
+        openOutOfLives(canvas, "SOLO", {});
+        return;
+    }
+    orvanel::GameRequest request;
+    request.type = "SOLO";
+    request.solo_request = SoloRequest{category_id};
+    Create(std::move(request), [christmas](const orvanel::GameSession&) {
+        if (christmas) FirebaseManager::LogCreateChristmasGame();
+        else FirebaseManager::LogCreateSoloGame();
+        engine::SceneManager::load("GameScene");
+    });
+}
+
+void GameManager::StartMultiPlayerGame(std::string opponent, std::string type, engine::Node* p_canvas) {
+    if (!hasLives()) {
+        openOutOfLives(p_canvas, type, opponent);
+        return;
+    }
+    orvanel::GameRequest request;
+    request.type = "MULTIPLAYER";
+    request.multiplayer_request = MultiplayerRequest{opponent};
+    Create(std::move(request), [this, type](const orvanel::GameSession&) {
+        afterSucces(type);
+        engine::SceneManager::load("StartChallengeScene");
+    });
+}
+
+void GameManager::afterSucces(const std::string& type) {
+    if (type == GameType::FRIENDS) {
+        FirebaseManager::LogCreateGameFriends();
+    } else if (type == GameType::PROFIL) {
+        FirebaseManager::LogCreateGameWithProfil();
+        if (engine::SceneManager::isLoaded("ProfilScene")) engine::SceneManager::unload("ProfilScene");
+    } else if (type == GameType::ENDGAME) {
+        FirebaseManager::LogCreateGameEndGame();
+    } else if (type == GameType::RANDOM) {
+        FirebaseManager::LogCreateGameRandom();
+    }
+}
+
+std::vector<Bonus> GameManager::GetBonus() { return {Bonus{"fifty", 100}, Bonus{"right_answer", 400}}; }
+
+}  // namespace orvanel
