@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanel::Format {
+
+// A whole number with the thousands separators of the app language ("1 234" in French, with
+// the narrow no-break space U+202F that the font carries; "1,234" in English).
+std::string Integer(long long value);
+std::string Integer(long long value, std::string_view languageCode);
+// Rounded to a whole number first.
+std::string Integer(double value);
+
+}  // namespace orvanel::Format

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Component.h"
+
+namespace orvanel {
+
+class ObjectPool;
+
+// Marks an object that came from a pool, so it can go back to it.
+class PooledObject : public engine::Component {
+public:
+    ObjectPool* Pool = nullptr;
+};
+
+ENGINE_COMPONENT(PooledObject);
+
+}  // namespace orvanel
