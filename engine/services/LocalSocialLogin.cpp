@@ -192,7 +192,10 @@ void LocalSocialLogin::end(const SocialLoginResult& result) {
 }
 
 void LocalSocialLogin::closeDialog() {
-    if (dialogOpen()) dialog_->node().destroy();
+    if (dialogOpen()) {
+        dialog_->release();
+        dialog_->node().destroy();
+    }
     dialog_ = nullptr;
     dialogLife_.reset();
 }
@@ -308,6 +311,13 @@ void SocialConsentDialog::watch(std::shared_ptr<WebRequest> request, std::functi
     pendingDone_ = std::move(done);
 }
 
+void SocialConsentDialog::release() {
+    owner_ = nullptr;
+    if (pending_) pending_->abort();
+    pending_.reset();
+    pendingDone_ = nullptr;
+}
+
 void SocialConsentDialog::update(float) {
     if (!pending_ || !pending_->isDone()) return;
     auto reply = std::move(pending_);
@@ -321,10 +331,7 @@ void SocialConsentDialog::SocialConsentContinue() {
 }
 
 void SocialConsentDialog::SocialConsentCancel() {
-    if (!owner_) return;
-    if (pending_) pending_->abort();
-    pending_.reset();
-    owner_->end({false, true, {}});
+    if (auto* owner = owner_) owner->end({false, true, {}});  // end() releases this dialog
 }
 
 void SocialIdentityRow::SocialIdentity() {

@@ -125,6 +125,8 @@ public:
     void setStatus(const std::string& text);
     void setBusy(bool busy);
     void watch(std::shared_ptr<WebRequest> request, std::function<void(const WebRequest&)> done);
+    // Forgets the owner and any reply still to come (the dialog is closing).
+    void release();
 
 private:
     LocalSocialLogin* owner_ = nullptr;
