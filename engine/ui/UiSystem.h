@@ -11,6 +11,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Event.h"
 #include "engine/core/SpriteRef.h"
+#include "engine/ui/render/Mesh.h"
 #include "engine/ui/render/Sprite.h"
 
 namespace engine {
@@ -127,6 +128,7 @@ private:
     std::vector<LayoutController*> controllers_;
     std::vector<LayoutController*> dirtyRoots_;
     std::vector<Scene*> scenes_;
+    Mesh mesh_;
     bool scenesDirty_ = true;
     bool layoutDirty_ = true;
     bool drawRequested_ = false;

@@ -80,6 +80,7 @@ public:
     struct Impl;
 
 private:
+    void open();
     Mode mode_;
     double now_ = 0.0;
     std::vector<PlayRecord> plays_;

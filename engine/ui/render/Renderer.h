@@ -58,6 +58,8 @@ public:
     int width() const;   // output size in pixels
     int height() const;
     void resizeOffscreen(int width, int height);  // ignored for a window
+    // The window's size in points (mouse coordinates); false for offscreen.
+    bool windowSize(int& width, int& height) const;
 
     void beginFrame(Color clearColor);
     // Writes the captures asked for during the frame, then shows the frame (window).

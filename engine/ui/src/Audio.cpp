@@ -32,6 +32,7 @@ AudioClip::~AudioClip() = default;
 
 struct Audio::Impl {
     std::vector<std::string> dirs;
+    bool opened = false;
     bool sdlAudio = false;
     bool mixer = false;
     int frequency = 44100;
@@ -85,9 +86,15 @@ Audio::Audio(Mode mode, std::vector<std::string> soundDirs, int players)
     : mode_(mode), impl_(std::make_unique<Impl>()) {
     impl_->dirs = std::move(soundDirs);
     impl_->players.resize(static_cast<std::size_t>(std::max(1, players)));
+}
+
+// Opened on the first clip, so that apps and tests that never play a sound never open a device.
+void Audio::open() {
+    if (impl_->opened) return;
+    impl_->opened = true;
     // In silent mode the mixer still decodes (through SDL's dummy driver) so that clip lengths
     // are real, but nothing is ever started on it.
-    if (mode == Mode::Silent && !SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (mode_ == Mode::Silent && !SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     impl_->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (impl_->sdlAudio) {
         Mix_Init(MIX_INIT_OGG);
@@ -111,6 +118,7 @@ Audio::~Audio() {
 bool Audio::deviceOpen() const { return impl_->mixer && mode_ == Mode::Device; }
 
 AudioClipPtr Audio::clip(std::string_view name) {
+    open();
     const std::string key(name);
     auto it = impl_->clips.find(key);
     if (it != impl_->clips.end()) return it->second;

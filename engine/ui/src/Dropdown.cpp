@@ -74,7 +74,7 @@ void Dropdown::show() {
     // Above everything of this screen: the last child of the top-level node.
     Node* top = &node();
     while (top->parent() && !top->parent()->isSceneNode()) top = top->parent();
-    Node& blocker = top->createChild("Dropdown Blocker");
+    Node& blocker = top->createChild("DropdownBlocker");
     blocker.rect().setAnchors({0, 0}, {1, 1});
     blocker.rect().setSizeDelta({0, 0});
     auto& shade = blocker.addComponent<Image>();
@@ -83,7 +83,7 @@ void Dropdown::show() {
 
     const Rect world = node().rect().worldRect();
     const float height = itemHeight * static_cast<float>(options.size());
-    Node& list = blocker.createChild("Dropdown List");
+    Node& list = blocker.createChild("DropdownList");
     list.rect().setAnchors({0, 0}, {0, 0});
     list.rect().setPivot({0, 1});
     list.rect().setSizeDelta({world.width, height});
@@ -96,7 +96,7 @@ void Dropdown::show() {
     list.rect().setAnchoredPosition({topLeft.x - area.x, topLeft.y - area.y});
     list.addComponent<Image>().color = listColor;
     for (std::size_t i = 0; i < options.size(); ++i) {
-        Node& item = list.createChild("Item " + std::to_string(i));
+        Node& item = list.createChild("Item" + std::to_string(i));
         item.rect().setAnchors({0, 1}, {1, 1});
         item.rect().setPivot({0.5f, 1.f});
         item.rect().setSizeDelta({0, itemHeight - 4.f});
@@ -107,7 +107,7 @@ void Dropdown::show() {
             hide();
             setValue(index);
         }));
-        Node& label = item.createChild("Item Label");
+        Node& label = item.createChild("ItemLabel");
         label.rect().setAnchors({0, 0}, {1, 1});
         label.rect().setSizeDelta({-64.f, 0});
         auto& t = label.addComponent<Text>();

@@ -125,7 +125,7 @@ void Image::draw(DrawContext& ctx) {
     }
 
     Renderer::Texture* tex = nullptr;
-    mesh_.clear();
+    ctx.mesh.clear();
     const bool sliced = s && imageType == ImageType::Sliced && !spriteBorder().empty();
     if (s) {
         if (sliced) {
@@ -143,16 +143,16 @@ void Image::draw(DrawContext& ctx) {
                 const SpriteBorder units{b.left / ppu, b.top / ppu, b.right / ppu, b.bottom / ppu};
                 const SpriteBorder fractions{b.left / s->width(), b.top / s->height(), b.right / s->width(),
                                              b.bottom / s->height()};
-                mesh_.sliced(m, box, units, fractions, uv, c, fillCenter);
+                ctx.mesh.sliced(m, box, units, fractions, uv, c, fillCenter);
             } else {
-                mesh_.quad(m, box, uv, c);
+                ctx.mesh.quad(m, box, uv, c);
             }
             break;
         case ImageType::Filled:
             if (fillMethod == FillMethod::Radial360)
-                mesh_.filledRadial(m, box, fillAmount, fillOrigin, fillClockwise, uv, c);
+                ctx.mesh.filledRadial(m, box, fillAmount, fillOrigin, fillClockwise, uv, c);
             else
-                mesh_.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
+                ctx.mesh.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
             break;
         case ImageType::Simple: {
             const Vec2 off = material.mainTextureOffset;
@@ -160,7 +160,7 @@ void Image::draw(DrawContext& ctx) {
             // Texture v runs down; a positive offset moves the picture up through the box.
             const float ov = -off.y - std::floor(-off.y);
             if (!s || (ou == 0.f && ov == 0.f)) {
-                mesh_.quad(m, box, uv, c);
+                ctx.mesh.quad(m, box, uv, c);
                 break;
             }
             // The texture wraps: split the box where the shifted coordinates pass 1.
@@ -170,12 +170,12 @@ void Image::draw(DrawContext& ctx) {
             const float vs[2][2] = {{ov, 1.f}, {0.f, ov}};
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i)
-                    mesh_.quad(m, Rect(xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]),
+                    ctx.mesh.quad(m, Rect(xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]),
                                {us[i][0], vs[j][0], us[i][1], vs[j][1]}, c);
             break;
         }
     }
-    mesh_.draw(ctx.renderer, tex);
+    ctx.mesh.draw(ctx.renderer, tex);
 }
 
 void Image::layoutSizes(LayoutSizes& sizes) {
@@ -183,6 +183,13 @@ void Image::layoutSizes(LayoutSizes& sizes) {
     const float ppu = pixelsPerUnitMultiplier > 0.f ? pixelsPerUnitMultiplier : 1.f;
     sizes.minWidth = 0.f;
     sizes.minHeight = 0.f;
+    if (s && imageType == ImageType::Sliced) {
+        // A sliced picture stretches: it asks only for room for its corners.
+        const SpriteBorder b = spriteBorder();
+        sizes.preferredWidth = (b.left + b.right) / ppu;
+        sizes.preferredHeight = (b.top + b.bottom) / ppu;
+        return;
+    }
     sizes.preferredWidth = s ? s->width() / ppu : 0.f;
     sizes.preferredHeight = s ? s->height() / ppu : 0.f;
 }

@@ -146,6 +146,12 @@ int Renderer::height() const {
     return h;
 }
 
+bool Renderer::windowSize(int& width, int& height) const {
+    if (!impl_->window) return false;
+    SDL_GetWindowSize(impl_->window.get(), &width, &height);
+    return true;
+}
+
 void Renderer::resizeOffscreen(int width, int height) {
     if (impl_->kind != Kind::Offscreen) return;
     if (width == this->width() && height == this->height()) return;
@@ -271,10 +277,58 @@ Renderer::Texture* Renderer::textTexture(const TextRun& run) {
     return &d.handle;
 }
 
+namespace {
+
+// Quads as Mesh makes them (a, b, c, a, c, d; corners top-left, top-right, bottom-right,
+// bottom-left), upright and of one colour, go through the renderer's rectangle copy: much faster
+// than triangles in the software renderer, and filtered when scaled.
+bool uprightQuad(const Vertex* v, const int* q, int vertexCount) {
+    if (q[3] != q[0] || q[4] != q[2]) return false;
+    for (int k : {q[0], q[1], q[2], q[5]})
+        if (k < 0 || k >= vertexCount) return false;
+    const Vertex &a = v[q[0]], &b = v[q[1]], &c = v[q[2]], &d = v[q[5]];
+    return a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x && a.x < b.x && a.y < d.y && a.u == d.u &&
+           b.u == c.u && a.v == b.v && c.v == d.v && a.color == b.color && a.color == c.color && a.color == d.color;
+}
+
+}  // namespace
+
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                              int indexCount) {
     Impl& im = *impl_;
     if (im.clipEmpty || vertexCount <= 0) return;
+    if (indices && indexCount > 0 && indexCount % 6 == 0) {
+        bool allQuads = true;
+        for (int i = 0; i < indexCount && allQuads; i += 6) allQuads = uprightQuad(vertices, indices + i, vertexCount);
+        if (allQuads) {
+            for (int i = 0; i < indexCount; i += 6) {
+                const Vertex& a = vertices[indices[i]];
+                const Vertex& c = vertices[indices[i + 2]];
+                const SDL_Color col = toSdl(a.color);
+                const SDL_FRect dst{a.x, a.y, c.x - a.x, c.y - a.y};
+                if (texture) {
+                    const float u0 = std::min(a.u, c.u), u1 = std::max(a.u, c.u);
+                    const float v0 = std::min(a.v, c.v), v1 = std::max(a.v, c.v);
+                    const int x0 = static_cast<int>(std::lround(u0 * texture->width));
+                    const int y0 = static_cast<int>(std::lround(v0 * texture->height));
+                    const int x1 = static_cast<int>(std::lround(u1 * texture->width));
+                    const int y1 = static_cast<int>(std::lround(v1 * texture->height));
+                    // A zero-wide slice (a nine-slice centre with no room) still samples one texel.
+                    const SDL_Rect src{std::min(x0, texture->width - 1), std::min(y0, texture->height - 1),
+                                       std::max(1, x1 - x0), std::max(1, y1 - y0)};
+                    SDL_SetTextureColorMod(texture->sdl, col.r, col.g, col.b);
+                    SDL_SetTextureAlphaMod(texture->sdl, col.a);
+                    SDL_RenderCopyF(im.renderer.get(), texture->sdl, &src, &dst);
+                } else {
+                    SDL_SetRenderDrawColor(im.renderer.get(), col.r, col.g, col.b, col.a);
+                    SDL_RenderFillRectF(im.renderer.get(), &dst);
+                }
+                ++im.stats.drawCalls;
+                im.stats.triangles += 2;
+            }
+            return;
+        }
+    }
     im.scratch.resize(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];

@@ -20,6 +20,8 @@
 namespace engine {
 namespace {
 
+constexpr int kSettle = 100;
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -67,19 +69,18 @@ constexpr Verb kVerbs[] = {
     {"quit", 0, false, 0, 0},
 };
 
-Node* searchReverse(Node& node, std::string_view name) {
-    if (!node.activeInHierarchy() || node.isDestroyed()) return nullptr;
-    for (std::size_t i = node.childCount(); i-- > 0;)
-        if (Node* hit = searchReverse(node.child(i), name)) return hit;
-    return node.name() == name && !node.isSceneNode() ? &node : nullptr;
-}
-
+// What is drawn on top first: later children before earlier ones, a node before its descendants.
 template <typename Pred>
 Node* searchReverseIf(Node& node, Pred&& pred) {
     if (!node.activeInHierarchy() || node.isDestroyed()) return nullptr;
+    if (!node.isSceneNode() && pred(node)) return &node;
     for (std::size_t i = node.childCount(); i-- > 0;)
         if (Node* hit = searchReverseIf(node.child(i), pred)) return hit;
-    return !node.isSceneNode() && pred(node) ? &node : nullptr;
+    return nullptr;
+}
+
+Node* searchReverse(Node& node, std::string_view name) {
+    return searchReverseIf(node, [&](Node& n) { return n.name() == name; });
 }
 
 // Topmost first: the persistent scene (drawn above), then loaded scenes top to bottom.
@@ -201,12 +202,9 @@ Node* ScriptRunner::findNode(std::string_view spec) {
     const std::string_view first = spec.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : spec.substr(slash + 1);
     if (rest.empty()) return eachSceneTopFirst([&](Node& root) { return searchReverse(root, first); });
-    // A path: the first node of that name from which the rest of the path resolves to an active node.
+    // A path: the first node of that name from which the rest of the path resolves.
     Node* head = eachSceneTopFirst([&](Node& root) {
-        return searchReverseIf(root, [&](Node& n) {
-            Node* end = n.name() == first ? n.find(rest) : nullptr;
-            return end && end->activeInHierarchy();
-        });
+        return searchReverseIf(root, [&](Node& n) { return n.name() == first && n.find(rest); });
     });
     return head ? head->find(rest) : nullptr;
 }
@@ -248,7 +246,11 @@ Node* ScriptRunner::findPressableWithText(std::string_view text) {
     });
 }
 
-Vec2 ScriptRunner::centreOf(const Node& node) const { return app_.canvas().canvasToScreen(node.rect().worldCenter()); }
+Vec2 ScriptRunner::centreOf(const Node& node) const {
+    // Where the node is now: a screen built this frame has not been through the layout stage yet.
+    if (UiSystem* ui = UiSystem::current()) ui->layoutNow();
+    return app_.canvas().canvasToScreen(node.rect().worldCenter());
+}
 
 void ScriptRunner::fail(const ScriptStep& step, const std::string& what) {
     failure_ = "script line " + std::to_string(step.line) + ": " + step.source + ": " + what;
@@ -283,6 +285,8 @@ void ScriptRunner::tick() {
 bool ScriptRunner::runStep(const ScriptStep& s) {
     const std::string& v = s.verb;
     const double now = Time::time();
+    // Steps that post input end one frame later, once the input stage has handled it.
+    if (phase_ == kSettle) return true;
     if (v == "wait") {
         if (phase_ == 0) {
             startTime_ = now;
@@ -324,8 +328,7 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
         }
         if (phase_ == 1) {
             app_.postEvent(InputEvent::pointerUp(from_));
-            if (v != "type") return true;
-            phase_ = 2;
+            phase_ = v == "type" ? 2 : kSettle;
             return false;
         }
         // The field has the focus now: replace its text and end the edit.
@@ -340,7 +343,8 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
         if (s.text.empty()) app_.postEvent(InputEvent::keyDown(Key::Backspace));
         else app_.postEvent(InputEvent::textInput(s.text));
         if (field->lineType == InputField::LineType::SingleLine) app_.postEvent(InputEvent::keyDown(Key::Enter));
-        return true;
+        phase_ = kSettle;
+        return false;
     }
     if (v == "drag") {
         const double duration = s.seconds >= 0.0 ? s.seconds : options_.defaultDrag;
@@ -364,13 +368,14 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
         app_.postEvent(InputEvent::pointerMove(at));
         if (t >= 1.0) {
             app_.postEvent(InputEvent::pointerUp(at));
-            return true;
+            phase_ = kSettle;
         }
         return false;
     }
     if (v == "back") {
         app_.postEvent(InputEvent::back());
-        return true;
+        phase_ = kSettle;
+        return false;
     }
     if (v == "screenshot") {
         UiSystem* ui = UiSystem::current();

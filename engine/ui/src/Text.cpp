@@ -24,8 +24,23 @@ void Text::declare(Fields<Text>& f) {
     f.value("lineSpacing", &Text::lineSpacing);
 }
 
+void Text::sync() {
+    if (text == seenText_ && font == seenFont_ && fontSize == seenSize_ && lineSpacing == seenSpacing_ &&
+        alignment == seenAlignment_ && wrap == seenWrap_ && overflow == seenOverflow_)
+        return;
+    seenText_ = text;
+    seenFont_ = font;
+    seenSize_ = fontSize;
+    seenSpacing_ = lineSpacing;
+    seenAlignment_ = alignment;
+    seenWrap_ = wrap;
+    seenOverflow_ = overflow;
+    changed();
+}
+
 void Text::changed() {
     dirty_ = true;
+    prefWidth_ = prefHeight_ = -1.f;
     if (UiSystem* ui = UiSystem::current(); ui && node().isLive()) ui->markLayoutDirty(node());
 }
 
@@ -68,6 +83,7 @@ TextStyle Text::style() const {
 }
 
 void Text::relayout(float pixelScale) {
+    sync();
     const Vec2 size = rect().size();
     if (!dirty_ && size.x == laidWidth_ && size.y == laidHeight_ && pixelScale == laidScale_) return;
     UiSystem* ui = UiSystem::current();
@@ -87,13 +103,29 @@ const TextLayout& Text::lines() {
 float Text::preferredWidth() {
     UiSystem* ui = UiSystem::current();
     if (!ui) return 0.f;
-    return ui->text().preferredWidth(text, style(), ui->pixelScale());
+    sync();
+    const float scale = ui->pixelScale();
+    if (prefWidth_ < 0.f || scale != prefScale_) {
+        if (scale != prefScale_) prefHeight_ = -1.f;
+        prefScale_ = scale;
+        prefWidth_ = ui->text().preferredWidth(text, style(), scale);
+    }
+    return prefWidth_;
 }
 
 float Text::preferredHeight() {
     UiSystem* ui = UiSystem::current();
     if (!ui) return 0.f;
-    return ui->text().preferredHeight(text, style(), wrap ? rect().size().x : 0.f, ui->pixelScale());
+    sync();
+    const float scale = ui->pixelScale();
+    const float width = wrap ? rect().size().x : 0.f;
+    if (prefHeight_ < 0.f || width != prefHeightAt_ || scale != prefScale_) {
+        if (scale != prefScale_) prefWidth_ = -1.f;
+        prefScale_ = scale;
+        prefHeightAt_ = width;
+        prefHeight_ = ui->text().preferredHeight(text, style(), width, scale);
+    }
+    return prefHeight_;
 }
 
 void Text::layoutSizes(LayoutSizes& sizes) {
@@ -139,21 +171,21 @@ void Text::draw(DrawContext& ctx) {
             if (!line.run) continue;
             Renderer::Texture* tex = ctx.renderer.textTexture(*line.run);
             if (!tex) continue;
-            mesh_.clear();
+            ctx.mesh.clear();
             // Lines are measured from the box's top-left; local space has y up.
             const float w = line.run->pixelWidth() / laidScale_;
             const float h = line.run->pixelHeight() / laidScale_;
-            mesh_.quad(ctx.toPixels, Rect(r.x + line.x, r.yMax() - line.y - h, w, h), {}, c);
-            mesh_.draw(ctx.renderer, tex);
+            ctx.mesh.quad(ctx.toPixels, Rect(r.x + line.x, r.yMax() - line.y - h, w, h), {}, c);
+            ctx.mesh.draw(ctx.renderer, tex);
         }
     }
     if (showCaret) {
         float lh = 0.f;
         const Vec2 p = caretPosition(caretOffset, lh);
-        mesh_.clear();
+        ctx.mesh.clear();
         const Color cc{caretColor.r, caretColor.g, caretColor.b, caretColor.a * ctx.alpha};
-        mesh_.quad(ctx.toPixels, Rect(p.x, p.y + lh * 0.1f, std::max(2.f, fontSize * 0.06f), lh * 0.8f), {}, cc);
-        mesh_.draw(ctx.renderer, nullptr);
+        ctx.mesh.quad(ctx.toPixels, Rect(p.x, p.y + lh * 0.1f, std::max(2.f, fontSize * 0.06f), lh * 0.8f), {}, cc);
+        ctx.mesh.draw(ctx.renderer, nullptr);
     }
 }
 

@@ -87,6 +87,8 @@ UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move
         renderer_ = Renderer::createWindow(options_.title, w, h);
         if (!renderer_) Log::warning("no window; drawing offscreen instead");
         else app.setScreenSize({static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())});
+        // SDL starts with text input on; it belongs to focused fields only (the keyboard on phones).
+        if (renderer_) SDL_StopTextInput();
     }
     if (!renderer_) {
         options_.window = false;
@@ -200,7 +202,8 @@ void UiSystem::layoutNow() {
 void UiSystem::layoutStage() { layoutNow(); }
 
 const std::vector<Scene*>& UiSystem::scenesInOrder() {
-    scenes_ = SceneManager::loadedScenes();
+    scenes_.clear();
+    for (std::size_t i = 0, n = SceneManager::loadedSceneCount(); i < n; ++i) scenes_.push_back(SceneManager::loadedScene(i));
     scenes_.push_back(&SceneManager::persistentScene());
     return scenes_;
 }
@@ -211,11 +214,25 @@ void UiSystem::drawTree(Node& node, float parentAlpha) {
     if (alpha <= 0.f) return;
     bool clipped = false;
     if (!node.isSceneNode()) {
-        DrawContext ctx{*renderer_, *this, canvasToPixels() * node.rect().worldMatrix(), alpha, pixelScale()};
+        DrawContext ctx{*renderer_, *this, canvasToPixels() * node.rect().worldMatrix(), alpha, pixelScale(), mesh_};
+        // Graphics wholly outside the clip (rows scrolled out of a list) are not drawn.
+        const Rect local = node.rect().rect();
+        const Vec2 corners[4] = {ctx.toPixels.apply({local.x, local.y}), ctx.toPixels.apply({local.xMax(), local.y}),
+                                 ctx.toPixels.apply({local.x, local.yMax()}), ctx.toPixels.apply({local.xMax(), local.yMax()})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Vec2& p : corners) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        const PixelRect clip = renderer_->currentClip();
+        const bool outside = x1 < clip.x || y1 < clip.y || x0 > clip.x + clip.w || y0 > clip.y + clip.h;
         for (std::size_t i = 0; i < node.componentCount(); ++i) {
             Component& c = node.component(i);
             if (!c.enabled() || c.isDestroyed()) continue;
             if (auto* g = dynamic_cast<Graphic*>(&c)) {
+                if (outside) continue;
                 g->draw(ctx);
                 ++stats_.drawnGraphics;
             } else if (!clipped && dynamic_cast<RectMask*>(&c)) {
@@ -290,8 +307,7 @@ void UiSystem::pumpWindowEvents() {
     if (!renderer_ || renderer_->kind() != Renderer::Kind::Window) return;
     SDL_Event ev;
     int winW = 0, winH = 0;
-    SDL_Window* win = SDL_GetWindowFromID(1);
-    if (win) SDL_GetWindowSize(win, &winW, &winH);
+    renderer_->windowSize(winW, winH);
     const float sx = winW > 0 ? static_cast<float>(renderer_->width()) / winW : 1.f;
     const float sy = winH > 0 ? static_cast<float>(renderer_->height()) / winH : 1.f;
     auto key = [&](SDL_Keycode k, Uint16 mod) -> int {

@@ -18,7 +18,7 @@ class Text;
 //     "captionText": "#Label", "onValueChanged": "Settings.ChangeLang" }
 //
 // The list is built from code (rows itemHeight high, in the control's width), coloured by
-// listColor / itemColor / itemTextColor, rows named "Item 0", "Item 1"...
+// listColor / itemColor / itemTextColor, rows named "Item0", "Item1"... (scripts tap them by name)
 class Dropdown : public Selectable {
 public:
     std::vector<std::string> options;

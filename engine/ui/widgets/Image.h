@@ -50,7 +50,6 @@ private:
     SpritePtr resolved_;
     std::string resolvedPath_;
     bool external_ = false;
-    Mesh mesh_;
 };
 
 ENGINE_COMPONENT(Image);

@@ -64,11 +64,20 @@ private:
     TextStyle style() const;
     void relayout(float pixelScale);
     void changed();
+    // Notices fields written directly (not through the setters).
+    void sync();
 
     TextLayout layout_;
     bool dirty_ = true;
+    // Preferred sizes, kept until the text or style changes (layout rebuilds ask often).
+    float prefWidth_ = -1.f;
+    float prefHeight_ = -1.f, prefHeightAt_ = -1.f, prefScale_ = -1.f;
+    std::string seenText_, seenFont_;
+    float seenSize_ = -1.f, seenSpacing_ = -1.f;
+    TextAnchor seenAlignment_ = TextAnchor::TopLeft;
+    bool seenWrap_ = true;
+    TextOverflow seenOverflow_ = TextOverflow::Overflow;
     float laidWidth_ = -1.f, laidHeight_ = -1.f, laidScale_ = -1.f;
-    Mesh mesh_;
 };
 
 ENGINE_COMPONENT(Text);

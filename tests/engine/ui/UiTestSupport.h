@@ -36,3 +36,33 @@ inline void writeSilentWav(const std::string& path, double seconds, int rate = 2
 }
 
 }  // namespace engine::test
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Layout.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/testing/TestApp.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "engine/ui/script/ScriptRunner.h"
+#include "engine/ui/input/EventSystem.h"
+#include "engine/ui/media/Audio.h"
+
+namespace engine::test {
+
+// A scene made of one layout given as JSON text; the root fills the canvas unless it says otherwise.
+inline Node& showLayout(std::string_view json, std::string scene = "Test") {
+    auto layout = Layout::fromText("test/" + scene, json);
+    EXPECT_TRUE(layout) << "the test layout does not parse";
+    Scene& s = SceneManager::createScene(scene);
+    return s.addRoot(layout->build());
+}
+
+// A frame, then the layout pass, so positions are final.
+inline void settle(testing::TestApp& app, int frames = 2) {
+    app.step(frames);
+    UiSystem::get().layoutNow();
+}
+
+}  // namespace engine::test
