@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace quizserver {
 
@@ -16,19 +18,12 @@ namespace {
 // Everything the rules count, gathered once per refresh.
 struct Facts {
     PlayerRow row;
-    SoloTally solo;
+    BadgeCounters c;
     std::map<std::string, int> rightIn;  // by category
     int right = 0;
     int bestWinRun = 0;
     int bestTurnRun = 0;
-    int followed = 0;
-    int podiums = 0;
     int bestClaimRun = 0;
-    int spins = 0;
-    int messages = 0;
-    int bonuses = 0;
-    int videos = 0;
-    int approved = 0;
 };
 
 struct Rule {
@@ -50,8 +45,8 @@ const std::vector<Rule>& allRules() {
         {{"lagos", 10}, [](const Facts& f) { return f.row.games; }},
         {{"paris", 25}, [](const Facts& f) { return f.row.win; }},
         {{"london", 100}, [](const Facts& f) { return f.row.win; }},
-        {{"washington", 10}, [](const Facts& f) { return f.solo.finished; }},
-        {{"rio", 1}, [](const Facts& f) { return f.solo.perfect; }},
+        {{"washington", 10}, [](const Facts& f) { return f.c.solo.finished; }},
+        {{"rio", 1}, [](const Facts& f) { return f.c.solo.perfect; }},
         {{"montreal", 100}, rightIn("geography")},
         {{"moscou", 100}, rightIn("history")},
         {{"tokyo", 100}, rightIn("science")},
@@ -64,17 +59,17 @@ const std::vector<Rule>& allRules() {
         {{"sydney", 10}, [](const Facts& f) { return f.bestTurnRun; }},
         {{"roma", 10}, [](const Facts& f) { return progression::levelOf(f.row.exp).level; }},
         {{"berlin", 25}, [](const Facts& f) { return progression::levelOf(f.row.exp).level; }},
-        {{"toronto", 5}, [](const Facts& f) { return f.followed; }},
-        {{"dubai", 1}, [](const Facts& f) { return f.podiums; }},
+        {{"toronto", 5}, [](const Facts& f) { return f.c.followed; }},
+        {{"dubai", 1}, [](const Facts& f) { return f.c.podiums; }},
         {{"lome", 7}, [](const Facts& f) { return f.bestClaimRun; }},
-        {{"delhi", 10}, [](const Facts& f) { return f.spins; }},
-        {{"nairobi", 20}, [](const Facts& f) { return f.messages; }},
-        {{"johannesburg", 10}, [](const Facts& f) { return f.bonuses; }},
-        {{"mexico", 10}, [](const Facts& f) { return f.videos; }},
-        {{"kigali", 1}, [](const Facts& f) { return f.approved; }},
-        {{"antananarivo", 1}, [](const Facts& f) { return f.solo.christmas; }},
+        {{"delhi", 10}, [](const Facts& f) { return f.c.spins; }},
+        {{"nairobi", 20}, [](const Facts& f) { return f.c.messages; }},
+        {{"johannesburg", 10}, [](const Facts& f) { return f.c.bonuses; }},
+        {{"mexico", 10}, [](const Facts& f) { return f.c.videos; }},
+        {{"kigali", 1}, [](const Facts& f) { return f.c.approved; }},
+        {{"antananarivo", 1}, [](const Facts& f) { return f.c.solo.christmas; }},
         {{"istanbul", 1000}, [](const Facts& f) { return f.right; }},
-        {{"casablanca", 50}, [](const Facts& f) { return f.solo.finished; }},
+        {{"casablanca", 50}, [](const Facts& f) { return f.c.solo.finished; }},
         {{"beijing", 250}, [](const Facts& f) { return f.row.win; }},
     };
     return rules;
@@ -110,22 +105,34 @@ int Badges::percent(int count, int target) {
 std::vector<int> Badges::counts(const PlayerRow& row) {
     Facts f;
     f.row = row;
-    f.solo = store_.soloTally(row.id);
-    for (const auto& t : store_.answerTally(row.id)) {
-        f.right += t.right;
-        if (const BankQuestion* q = bank_.byNumber(t.questionId)) f.rightIn[q->category] += t.right;
-    }
+    static const std::vector<std::string> videoKinds(std::begin(rewards::kVideoCredits), std::end(rewards::kVideoCredits));
+    f.c = store_.badgeCounters(row.id, videoKinds);
+    // Answers are tallied as they come, so a long history costs nothing here.
+    store_.transaction([&] {
+        AnswerTallyRow t = store_.answerTallyOf(row.id);
+        const auto fresh = store_.answersOfPlayerAfter(row.id, t.mark);
+        std::set<Id> duelGames;
+        for (const auto& a : fresh) {
+            if (a.correct) {
+                t.right += 1;
+                if (const BankQuestion* q = bank_.byNumber(a.questionId)) t.rightIn[q->category] += 1;
+            }
+            if (a.duel) duelGames.insert(a.gameId);
+            t.mark = a.id;
+        }
+        for (Id g : duelGames) {
+            int run = 0;
+            for (const auto& a : store_.answersOfGame(g)) {
+                run = a.correct ? run + 1 : 0;  // a wrong answer ends the turn
+                t.bestTurnRun = std::max(t.bestTurnRun, run);
+            }
+        }
+        if (!fresh.empty()) store_.putAnswerTally(row.id, t);
+        f.right = t.right;
+        f.rightIn = t.rightIn;
+        f.bestTurnRun = t.bestTurnRun;
+    });
     f.bestWinRun = longestRun(store_.duelResults(row.id));
-    Id game = 0;
-    int run = 0;
-    for (const auto& [g, correct] : store_.duelAnswers(row.id)) {
-        if (g != game) run = 0;  // a new duel starts a new turn
-        game = g;
-        run = correct ? run + 1 : 0;  // a wrong answer ends the turn
-        f.bestTurnRun = std::max(f.bestTurnRun, run);
-    }
-    f.followed = store_.followedEver(row.id);
-    f.podiums = store_.podiumFinishes(row.id);
     long long previous = 0;
     int days = 0;
     for (long long day : store_.claimDays(row.id)) {
@@ -133,11 +140,6 @@ std::vector<int> Badges::counts(const PlayerRow& row) {
         previous = day;
         f.bestClaimRun = std::max(f.bestClaimRun, days);
     }
-    f.spins = store_.spinsSince(row.id, 0);
-    f.messages = store_.messagesSent(row.id);
-    f.bonuses = store_.bonusUses(row.id);
-    for (const char* kind : rewards::kVideoCredits) f.videos += store_.creditsSince(row.id, kind, 0);
-    f.approved = store_.approvedProposals(row.id);
 
     std::vector<int> out;
     for (const auto& r : allRules()) out.push_back(r.count(f));

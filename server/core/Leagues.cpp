@@ -19,6 +19,7 @@ Leagues::Leagues(Store& store, const Clock& clock) : store_(store), clock_(clock
 
 Time Leagues::weekEnd() {
     rolloverIfDue();
+    if (clock_.now() < knownEnd_.load()) return knownEnd_.load();
     const auto week = store_.leagueWeek();
     return (week ? *week : league::weekStartOf(clock_.now())) + league::kWeek;
 }
@@ -70,17 +71,20 @@ void Leagues::settle(PlayerRow& row) {
         if (!fresh) return;
         Id league = fresh->leagueId;
         int exp = fresh->leagueExp;
+        bool changed = false;
         if (league == 0 || !store_.leagueExists(league)) {
             league = join(row.id, league::kMaxMembers);
             exp = 0;
-        } else {
-            exp += newPoints(row.id, weekEnd());
+            changed = true;
+        } else if (const int points = newPoints(row.id, weekEnd()); points > 0) {
+            exp += points;
+            changed = true;
         }
-        store_.setLeagueStanding(row.id, league, exp, fresh->leagueRank);
+        if (changed) store_.setLeagueStanding(row.id, league, exp, fresh->leagueRank);
         const auto members = store_.leagueMembers(league);
         const auto at = std::find(members.begin(), members.end(), row.id);
         const int place = static_cast<int>(at - members.begin()) + 1;
-        store_.setLeagueStanding(row.id, league, exp, place);
+        if (changed || place != fresh->leagueRank) store_.setLeagueStanding(row.id, league, exp, place);
         row.leagueId = static_cast<int>(league);
         row.leagueExp = exp;
         row.leagueRank = place;
@@ -114,14 +118,19 @@ LeagueInfoView Leagues::info(Id league) {
 bool Leagues::rolloverIfDue() {
     bool closed = false;
     const Time now = clock_.now();
+    if (now < knownEnd_.load()) return false;
     store_.transaction([&] {
         const auto week = store_.leagueWeek();
         if (!week) {
             store_.setLeagueWeek(league::weekStartOf(now));
+            knownEnd_.store(league::weekStartOf(now) + league::kWeek);
             return;
         }
         const Time end = *week + league::kWeek;
-        if (now < end) return;
+        if (now < end) {
+            knownEnd_.store(end);
+            return;
+        }
         for (const auto& [league, size] : store_.leagueSizes()) {
             if (size == 0) continue;
             struct Standing {
@@ -150,6 +159,7 @@ bool Leagues::rolloverIfDue() {
             rank(league);
         }
         store_.setLeagueWeek(league::weekStartOf(now));
+        knownEnd_.store(league::weekStartOf(now) + league::kWeek);
         closed = true;
     });
     return closed;

@@ -7,6 +7,7 @@
 #include "server/store/Rows.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,9 @@ private:
 
     Store& store_;
     const Clock& clock_;
+    // The end of the running week once read: until then no rollover can be due. Weeks only
+    // move forward, so a stale value only costs a look at the store.
+    std::atomic<Time> knownEnd_{0};
 };
 
 } // namespace quizserver

@@ -262,6 +262,21 @@ CREATE TABLE proposals (
 CREATE INDEX proposals_status ON proposals(status, id);
 CREATE INDEX proposals_creator ON proposals(creator_id, status);
 )sql"},
+    {3, R"sql(
+CREATE TABLE badge_tallies (
+  player_id INTEGER PRIMARY KEY REFERENCES players(id),
+  answer_mark INTEGER NOT NULL,
+  right_answers INTEGER NOT NULL,
+  best_turn_run INTEGER NOT NULL
+);
+
+CREATE TABLE badge_category_tallies (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  category TEXT NOT NULL,
+  right_answers INTEGER NOT NULL,
+  PRIMARY KEY (player_id, category)
+);
+)sql"},
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 // badges and statistics are computed from.
 #include "server/store/Rows.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ struct PlayerQuestionCount {
     int right = 0;
 };
 
+// What the badges count from the player's answers, kept up to date answer by answer.
+struct AnswerTallyRow {
+    Id mark = 0;         // every answer of the player up to this id is counted
+    int right = 0;
+    int bestTurnRun = 0;  // most right answers in one duel turn
+    std::map<std::string, int> rightIn;  // by category
+};
+
+// One answer of a player, with what the tallies need to know about it.
+struct PlayerAnswer {
+    Id id = 0;
+    Id gameId = 0;
+    Id questionId = 0;
+    bool correct = false;
+    bool duel = false;
+};
+
 struct VersusTally {
     int games = 0;  // finished duels between the two
     int won = 0;    // won by the first player
@@ -32,6 +50,18 @@ struct SoloTally {
     int finished = 0;
     int perfect = 0;    // ten right answers
     int christmas = 0;  // finished in the "christmas" category
+};
+
+// The player's counts behind most badges, read in one go.
+struct BadgeCounters {
+    SoloTally solo;
+    int followed = 0;   // players ever followed
+    int podiums = 0;    // weeks finished on a paid place
+    int spins = 0;
+    int messages = 0;   // chat messages sent
+    int bonuses = 0;    // bonuses used in games
+    int videos = 0;     // reward credits that stand for a watched video
+    int approved = 0;   // proposals approved
 };
 
 // A finished duel not yet counted for the league.

@@ -227,9 +227,10 @@ Id SqliteStore::lastAnswerId() {
 
 std::pair<int, Id> SqliteStore::answersAfter(Id player, Id mark, Time before) {
     Lock lock(mutex_);
+    // The mark is recent, so walk the answers after it rather than the player's history.
     auto s = db_->prepare(
-        "SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?2) FROM answers a JOIN games g ON g.id=a.game_id "
-        "WHERE g.player_id=?1 AND a.id>?2 AND a.created<?3");
+        "SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?2) FROM answers a CROSS JOIN games g ON g.id=a.game_id "
+        "WHERE a.id>?2 AND a.created<?3 AND g.player_id=?1");
     s.bind(1, player).bind(2, mark).bind(3, before);
     if (!s.step()) return {0, mark};
     return {s.int32(0), s.int64(1)};
@@ -275,13 +276,6 @@ void SqliteStore::insertLeagueResult(const LeagueResultRow& r) {
     s.run();
 }
 
-int SqliteStore::podiumFinishes(Id player) {
-    Lock lock(mutex_);
-    auto s = db_->prepare("SELECT COUNT(*) FROM league_results WHERE player_id=? AND reward>0");
-    s.bind(1, player);
-    return count(s);
-}
-
 // Badges
 
 void SqliteStore::putBadge(Id player, const BadgeRow& b) {
@@ -293,14 +287,39 @@ void SqliteStore::putBadge(Id player, const BadgeRow& b) {
     s.bind(1, player).bind(2, b.badgeId).bind(3, b.seen).bind(4, b.available).bind(5, b.percent).run();
 }
 
-SoloTally SqliteStore::soloTally(Id player) {
+BadgeCounters SqliteStore::badgeCounters(Id player, const std::vector<std::string>& videoKinds) {
+    std::string kinds;
+    for (size_t i = 0; i < videoKinds.size(); ++i) kinds += i ? ",?" : "?";
     Lock lock(mutex_);
+    // One pass over the player's games, then index lookups.
     auto s = db_->prepare(
-        "SELECT COUNT(*), COALESCE(SUM(g.score>=10),0), COALESCE(SUM(s.category='christmas'),0) FROM games g "
-        "JOIN sessions s ON s.id=g.session_id WHERE g.player_id=? AND s.type='SOLO' AND s.finished=1");
+        "SELECT COALESCE(SUM(s.type='SOLO' AND s.finished=1),0), "
+        "COALESCE(SUM(s.type='SOLO' AND s.finished=1 AND g.score>=10),0), "
+        "COALESCE(SUM(s.type='SOLO' AND s.finished=1 AND s.category='christmas'),0), "
+        "(SELECT COUNT(*) FROM follow_history WHERE player_id=?1), "
+        "(SELECT COUNT(*) FROM league_results WHERE player_id=?1 AND reward>0), "
+        "(SELECT COUNT(*) FROM spins WHERE player_id=?1), "
+        "(SELECT COUNT(*) FROM messages WHERE sender_id=?1), "
+        "COALESCE(SUM(g.bonus_uses),0), "
+        "(SELECT COUNT(*) FROM reward_credits WHERE player_id=?1 AND kind IN (" +
+        (kinds.empty() ? std::string("NULL") : kinds) + ")), "
+        "(SELECT COUNT(*) FROM proposals WHERE creator_id=?1 AND status='approved') "
+        "FROM games g JOIN sessions s ON s.id=g.session_id WHERE g.player_id=?1");
     s.bind(1, player);
-    if (!s.step()) return {};
-    return {s.int32(0), s.int32(1), s.int32(2)};
+    for (size_t i = 0; i < videoKinds.size(); ++i) s.bind(static_cast<int>(i) + 2, videoKinds[i]);
+    BadgeCounters c;
+    if (!s.step()) return c;
+    int i = 0;
+    c.solo = {s.int32(i), s.int32(i + 1), s.int32(i + 2)};
+    i += 3;
+    c.followed = s.int32(i++);
+    c.podiums = s.int32(i++);
+    c.spins = s.int32(i++);
+    c.messages = s.int32(i++);
+    c.bonuses = s.int32(i++);
+    c.videos = s.int32(i++);
+    c.approved = s.int32(i++);
+    return c;
 }
 
 std::vector<bool> SqliteStore::duelResults(Id player) {
@@ -314,29 +333,50 @@ std::vector<bool> SqliteStore::duelResults(Id player) {
     return out;
 }
 
-std::vector<std::pair<Id, bool>> SqliteStore::duelAnswers(Id player) {
+AnswerTallyRow SqliteStore::answerTallyOf(Id player) {
+    Lock lock(mutex_);
+    AnswerTallyRow t;
+    auto s = db_->prepare("SELECT answer_mark, right_answers, best_turn_run FROM badge_tallies WHERE player_id=?");
+    s.bind(1, player);
+    if (!s.step()) return t;
+    t.mark = s.int64(0);
+    t.right = s.int32(1);
+    t.bestTurnRun = s.int32(2);
+    auto c = db_->prepare("SELECT category, right_answers FROM badge_category_tallies WHERE player_id=?");
+    c.bind(1, player);
+    while (c.step()) t.rightIn[c.text(0)] = c.int32(1);
+    return t;
+}
+
+void SqliteStore::putAnswerTally(Id player, const AnswerTallyRow& t) {
     Lock lock(mutex_);
     auto s = db_->prepare(
-        "SELECT a.game_id, a.correct FROM answers a JOIN games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
-        "WHERE g.player_id=? AND s.type='MULTIPLAYER' ORDER BY a.game_id, a.id");
-    s.bind(1, player);
-    std::vector<std::pair<Id, bool>> out;
-    while (s.step()) out.emplace_back(s.int64(0), s.boolean(1));
+        "INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
+        "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, right_answers=excluded.right_answers, "
+        "best_turn_run=excluded.best_turn_run");
+    s.bind(1, player).bind(2, t.mark).bind(3, t.right).bind(4, t.bestTurnRun).run();
+    for (const auto& [category, right] : t.rightIn) {
+        auto c = db_->prepare(
+            "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
+            "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers");
+        c.bind(1, player).bind(2, category).bind(3, right).run();
+    }
+}
+
+std::vector<PlayerAnswer> SqliteStore::answersOfPlayerAfter(Id player, Id mark) {
+    Lock lock(mutex_);
+    // From a mark, walk the newest answers of everyone (few); from nothing, the player's games.
+    auto s = db_->prepare(
+        mark > 0 ? "SELECT a.id, a.game_id, a.question_id, a.correct, s.type='MULTIPLAYER' FROM answers a "
+                   "CROSS JOIN games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
+                   "WHERE a.id>?2 AND g.player_id=?1 ORDER BY a.id"
+                 : "SELECT a.id, a.game_id, a.question_id, a.correct, s.type='MULTIPLAYER' FROM answers a "
+                   "JOIN games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
+                   "WHERE g.player_id=?1 AND a.id>?2 ORDER BY a.id");
+    s.bind(1, player).bind(2, mark);
+    std::vector<PlayerAnswer> out;
+    while (s.step()) out.push_back({s.int64(0), s.int64(1), s.int64(2), s.boolean(3), s.boolean(4)});
     return out;
-}
-
-int SqliteStore::bonusUses(Id player) {
-    Lock lock(mutex_);
-    auto s = db_->prepare("SELECT COALESCE(SUM(bonus_uses),0) FROM games WHERE player_id=?");
-    s.bind(1, player);
-    return count(s);
-}
-
-int SqliteStore::messagesSent(Id player) {
-    Lock lock(mutex_);
-    auto s = db_->prepare("SELECT COUNT(*) FROM messages WHERE sender_id=?");
-    s.bind(1, player);
-    return count(s);
 }
 
 // Wheel, daily reward and reward credits
@@ -432,13 +472,6 @@ std::vector<ProposalRow> SqliteStore::pendingProposals() {
     std::vector<ProposalRow> out;
     while (s.step()) out.push_back(readProposal(s));
     return out;
-}
-
-int SqliteStore::approvedProposals(Id creator) {
-    Lock lock(mutex_);
-    auto s = db_->prepare("SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='approved'");
-    s.bind(1, creator);
-    return count(s);
 }
 
 } // namespace quizserver

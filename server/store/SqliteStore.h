@@ -103,13 +103,12 @@ public:
     void countAllFinishedDuels(Id player) override;
     void setLeagueStanding(Id player, Id league, int exp, int rank) override;
     void insertLeagueResult(const LeagueResultRow& row) override;
-    int podiumFinishes(Id player) override;
     void putBadge(Id player, const BadgeRow& row) override;
-    SoloTally soloTally(Id player) override;
+    BadgeCounters badgeCounters(Id player, const std::vector<std::string>& videoKinds) override;
     std::vector<bool> duelResults(Id player) override;
-    std::vector<std::pair<Id, bool>> duelAnswers(Id player) override;
-    int bonusUses(Id player) override;
-    int messagesSent(Id player) override;
+    AnswerTallyRow answerTallyOf(Id player) override;
+    void putAnswerTally(Id player, const AnswerTallyRow& row) override;
+    std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) override;
 
     void insertSpin(Id player, const std::string& prize, Time when) override;
     int spinsSince(Id player, Time since) override;
@@ -124,7 +123,6 @@ public:
     void updateProposal(const ProposalRow& row) override;
     std::optional<ProposalRow> findProposal(Id id) override;
     std::vector<ProposalRow> pendingProposals() override;
-    int approvedProposals(Id creator) override;
 
 protected:
     // For store extensions in further files: run with the connection held.

@@ -135,17 +135,17 @@ public:
     // Writes only the league columns of the player.
     virtual void setLeagueStanding(Id player, Id league, int exp, int rank) = 0;
     virtual void insertLeagueResult(const LeagueResultRow& row) = 0;
-    virtual int podiumFinishes(Id player) = 0;
 
     // Badge progress and what it is computed from
     virtual void putBadge(Id player, const BadgeRow& row) = 0;
-    virtual SoloTally soloTally(Id player) = 0;
+    // `videoKinds`: the reward credit kinds that stand for a watched video.
+    virtual BadgeCounters badgeCounters(Id player, const std::vector<std::string>& videoKinds) = 0;
     // Outcome of each finished duel of the player (true: won), oldest first.
     virtual std::vector<bool> duelResults(Id player) = 0;
-    // Right (true) or wrong of each duel answer, grouped by game in answer order.
-    virtual std::vector<std::pair<Id, bool>> duelAnswers(Id player) = 0;
-    virtual int bonusUses(Id player) = 0;
-    virtual int messagesSent(Id player) = 0;
+    virtual AnswerTallyRow answerTallyOf(Id player) = 0;  // empty when none is kept yet
+    virtual void putAnswerTally(Id player, const AnswerTallyRow& row) = 0;
+    // The player's answers with an id above `mark`, oldest first.
+    virtual std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) = 0;
 
     // Wheel, daily reward and reward credits
     virtual void insertSpin(Id player, const std::string& prize, Time when) = 0;
@@ -163,7 +163,6 @@ public:
     virtual void updateProposal(const ProposalRow& row) = 0;
     virtual std::optional<ProposalRow> findProposal(Id id) = 0;
     virtual std::vector<ProposalRow> pendingProposals() = 0;
-    virtual int approvedProposals(Id creator) = 0;
 };
 
 } // namespace quizserver
