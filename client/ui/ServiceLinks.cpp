@@ -3,10 +3,7 @@
 #include "client/foundation/Records.h"
 
 #include "client/player/PlayerManager.h"
-#if __has_include("client/analytics/FirebaseManager.h")
 #include "client/analytics/FirebaseManager.h"
-#define QUIZ_UI_HAVE_FIREBASE_MANAGER 1
-#endif
 
 namespace orvanel::links {
 
@@ -18,18 +15,12 @@ const Player* SignedInPlayer() {
 void RequestHomeReload() { PlayerManager::reloadHome = true; }
 
 void Log(Analytics event) {
-#ifdef QUIZ_UI_HAVE_FIREBASE_MANAGER
-    FirebaseManager* fm = FirebaseManager::Instance;
-    if (!fm) return;
     switch (event) {
-        case Analytics::PageMarketOpen: fm->LogPageMarketOpen(); break;
-        case Analytics::PageLeagueOpen: fm->LogPageLeagueOpen(); break;
-        case Analytics::PageSettingsOpen: fm->LogPageSettingsOpen(); break;
-        case Analytics::OpenProfil: fm->OpenProfil(); break;
+        case Analytics::PageMarketOpen: FirebaseManager::LogPageMarketOpen(); break;
+        case Analytics::PageLeagueOpen: FirebaseManager::LogPageLeagueOpen(); break;
+        case Analytics::PageSettingsOpen: FirebaseManager::LogPageSettingsOpen(); break;
+        case Analytics::OpenProfil: FirebaseManager::OpenProfil(); break;
     }
-#else
-    (void)event;
-#endif
 }
 
 }  // namespace orvanel::links
