@@ -42,20 +42,19 @@ std::vector<PlayerView> Rankings::category(const std::string& categoryId, const 
         const BankQuestion* q = bank_.byNumber(question);
         return q && q->category == categoryId;
     };
-    auto best = [&](Time since) {
-        std::map<Id, int> right;
-        for (const auto& c : store_.rightAnswersSince(since))
-            if (inCategory(c.questionId)) right[c.playerId] += c.right;
-        std::vector<std::pair<Id, int>> order(right.begin(), right.end());
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        return order;
-    };
+    std::map<Id, int> right;
+    for (const auto& c : store_.rightAnswersSince(nextUtcMidnight(clock_.now()) - 86400))
+        if (inCategory(c.questionId)) right[c.playerId] += c.right;
+    std::vector<std::pair<Id, int>> today(right.begin(), right.end());
+    std::stable_sort(today.begin(), today.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<Id> ids;
     std::set<Id> listed;
-    const Time today = nextUtcMidnight(clock_.now()) - 86400;
-    for (Time since : {today, Time{0}})
-        for (const auto& [id, right] : best(since))
-            if (ids.size() < static_cast<size_t>(ranking::kLeaderboardSize) && listed.insert(id).second) ids.push_back(id);
+    auto add = [&](Id id) {
+        if (ids.size() < static_cast<size_t>(ranking::kLeaderboardSize) && listed.insert(id).second) ids.push_back(id);
+    };
+    for (const auto& [id, count] : today) add(id);
+    // All time, as the badges have counted it.
+    for (Id id : store_.bestInCategory(categoryId, ranking::kLeaderboardSize)) add(id);
     return views(ids, lang);
 }
 

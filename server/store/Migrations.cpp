@@ -277,6 +277,9 @@ CREATE TABLE badge_category_tallies (
   PRIMARY KEY (player_id, category)
 );
 )sql"},
+    {4, R"sql(
+CREATE INDEX badge_category_tallies_best ON badge_category_tallies(category, right_answers);
+)sql"},
     };
     return steps;
 }

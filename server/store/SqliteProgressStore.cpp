@@ -136,6 +136,15 @@ std::vector<PlayerQuestionCount> SqliteStore::rightAnswersSince(Time since) {
     return out;
 }
 
+std::vector<Id> SqliteStore::bestInCategory(const std::string& category, int limit) {
+    Lock lock(mutex_);
+    auto s = db_->prepare(
+        "SELECT player_id FROM badge_category_tallies WHERE category=? AND right_answers>0 "
+        "ORDER BY right_answers DESC, player_id LIMIT ?");
+    s.bind(1, category).bind(2, limit);
+    return idList(s);
+}
+
 std::vector<QuestionTally> SqliteStore::answerTally(Id player) {
     Lock lock(mutex_);
     auto s = db_->prepare(

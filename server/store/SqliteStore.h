@@ -85,6 +85,7 @@ public:
 
     std::vector<Id> topByExp(int limit) override;
     std::vector<PlayerQuestionCount> rightAnswersSince(Time since) override;
+    std::vector<Id> bestInCategory(const std::string& category, int limit) override;
     std::vector<QuestionTally> answerTally(Id player) override;
     VersusTally versus(Id a, Id b) override;
 

@@ -108,6 +108,8 @@ public:
     virtual std::vector<Id> topByExp(int limit) = 0;
     // Right answers dated at or after `since`, per player and question.
     virtual std::vector<PlayerQuestionCount> rightAnswersSince(Time since) = 0;
+    // Players with the most right answers in the category, from the badge tallies.
+    virtual std::vector<Id> bestInCategory(const std::string& category, int limit) = 0;
     // The player's answers per question, every game.
     virtual std::vector<QuestionTally> answerTally(Id player) = 0;
     // Finished duels between a and b.
