@@ -116,13 +116,11 @@ TEST_F(GameManagerTest, FailedCreateChangesNothing) {
         {"not JSON", {.status = 200, .body = "<html>"}},
     };
     for (const auto& f : failures) {
-        g.transport().add("POST", "games/create", f.reply);
+        for (int i = 0; i < 3; ++i) g.transport().add("POST", "games/create", f.reply);
         int calls = 0;
         g.games->Create(orvanel::GameRequest{}, [&](const GameSession&) { ++calls; });
         g.games->CreateSoloGame("music", startScreen);
         g.games->StartMultiPlayerGame("p2", GameType::FRIENDS, startScreen);
-        g.transport().add("POST", "games/create", f.reply);
-        g.transport().add("POST", "games/create", f.reply);
         g.env.app.stepUntilIdle();
         EXPECT_EQ(calls, 0) << f.what;
         EXPECT_EQ(g.games->GameSession.session_id, 3) << f.what;

@@ -5,11 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/Wire.h"
+#include "client/game/GameBase.h"
 #include "client/game/GameManager.h"
+#include "client/game/QuestionUi.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"
@@ -80,6 +83,41 @@ inline std::string sessionJson(int sessionId, std::initializer_list<const char*>
                          {"player", {{"identifier", p}, {"name", std::string("Player ") + p}, {"coins", coins},
                                      {"lives", 2}}}});
     return nlohmann::json{{"session_id", sessionId}, {"games", games}}.dump();
+}
+
+// A game screen that only records what the view and the bonuses ask of it.
+struct TestGameScreen : GameBase {
+    struct Answered {
+        int index;
+        std::string answer;
+        bool right;
+    };
+    std::vector<Answered> answered;
+    int rightAnswerBonuses = 0;
+    int fiftyBonuses = 0;
+
+    void AfterClose() override {}
+    engine::Routine OnPlayerAnswered(int i, std::string answer) override {
+        StopCountdown();
+        const bool right = questionUI->OnQuestionAnswered(i);
+        answered.push_back({i, answer, right});
+        co_await engine::nextFrame();
+    }
+
+protected:
+    void OnRightAnswerBonusUsed() override { ++rightAnswerBonuses; }
+    void OnFiftyBonusUsed() override { ++fiftyBonuses; }
+};
+
+inline Question question(std::string right, std::vector<std::string> wrong, std::string picture = {}) {
+    Question q;
+    q.question_id = 5;
+    q.question = "Quelle est la capitale du Sénégal ?";
+    q.category = "geography";
+    q.correct_answer = right;
+    for (auto& w : wrong) q.incorrect_answers.push_back(w);
+    if (!picture.empty()) q.picture = picture;
+    return q;
 }
 
 }  // namespace orvanel::testing
