@@ -29,16 +29,15 @@ bool PressableButton::onPointerDown(engine::PointerEvent&) {
     // A touch screen has no hover: the press itself puts the pointer inside.
     isMouseInside = true;
     down_ = true;
-    auto p = rect().anchoredPosition();
-    rect().setAnchoredPosition({p.x, p.y - PressedDisplacement});
+    rest_ = rect().anchoredPosition();
+    rect().setAnchoredPosition({rest_.x, rest_.y - PressedDisplacement});
     return true;
 }
 
 bool PressableButton::onPointerUp(engine::PointerEvent&) {
     if (!down_) return false;
     down_ = false;
-    auto p = rect().anchoredPosition();
-    rect().setAnchoredPosition({p.x, p.y + PressedDisplacement});
+    rise();
     if (isMouseInside && interactable()) {
         OnPressedEvent.invoke();
         afterPressed();
@@ -50,10 +49,16 @@ void PressableButton::onDisable() {
     // Put a held button back where it was, so it never stays sunk.
     if (down_) {
         down_ = false;
-        auto p = rect().anchoredPosition();
-        rect().setAnchoredPosition({p.x, p.y + PressedDisplacement});
+        rise();
     }
     isMouseInside = false;
+}
+
+void PressableButton::rise() {
+    // Back up by the same amount; if a layout group placed the button meanwhile, its placement
+    // stands (rising from there would leave the button too high).
+    const engine::Vec2 sunk{rest_.x, rest_.y - PressedDisplacement};
+    if (rect().anchoredPosition() == sunk) rect().setAnchoredPosition(rest_);
 }
 
 void ImageButton::declare(engine::Fields<ImageButton>& f) {

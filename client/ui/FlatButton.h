@@ -4,6 +4,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Event.h"
 #include "engine/core/PressableLike.h"
+#include "engine/core/Vec2.h"
 #include "engine/ui/input/PointerHandler.h"
 
 namespace engine {
@@ -37,7 +38,9 @@ protected:
     virtual void afterPressed() {}
 
 private:
+    void rise();
     bool down_ = false;
+    engine::Vec2 rest_;
 };
 
 class ImageButton : public PressableButton {
