@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "client/foundation/ObjectPool.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SingletonComponent.h"
 #include "engine/ui/media/Audio.h"
@@ -11,7 +12,6 @@
 namespace orvanel {
 
 class BackgroundMusic;
-class ObjectPool;
 
 // Sound effects by clip name under the player's switches ("sound_enabled", "music_enabled").
 // Effects play only when "sound_enabled" is exactly 1; music is muted only when
