@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ public:
     static std::shared_ptr<Sprite> fromFile(const std::string& path, std::string name = {});
     // From downloaded or embedded bytes (PNG, JPEG or SVG). nullptr when they do not decode.
     static std::shared_ptr<Sprite> fromBytes(std::string_view bytes, std::string name = {});
+    // The body of a finished image request (WebRequest::bytes()).
+    static std::shared_ptr<Sprite> fromBytes(std::span<const std::uint8_t> bytes, std::string name = {}) {
+        return fromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), std::move(name));
+    }
     // A solid-white 1 x 1 picture, for untextured images.
     static std::shared_ptr<Sprite> solid();
 

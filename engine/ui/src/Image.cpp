@@ -78,10 +78,16 @@ void Image::setSprite(SpritePtr picture) {
 void Image::setFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
 
 const SpritePtr& Image::resolvedSprite() {
-    if (!external_ && sprite.path != resolvedPath_) {
-        resolvedPath_ = sprite.path;
+    // Without a sprite of its own, an image shows its material's main texture (localized textures).
+    const std::string* path = &sprite.path;
+    if (path->empty()) {
+        auto it = material.textures.find("_MainTex");
+        if (it != material.textures.end()) path = &it->second.path;
+    }
+    if (!external_ && *path != resolvedPath_) {
+        resolvedPath_ = *path;
         UiSystem* ui = UiSystem::current();
-        resolved_ = ui ? ui->sprite(sprite) : nullptr;
+        resolved_ = ui && !path->empty() ? ui->sprite(*path) : nullptr;
     }
     return resolved_;
 }

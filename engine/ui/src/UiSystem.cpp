@@ -299,7 +299,11 @@ void UiSystem::setClipboardText(const std::string& text) {
 void UiSystem::inputStage() {
     audio_->update(Time::unscaledTime());
     const float dt = Time::unscaledDeltaTime();
-    for (const InputEvent& e : app_->frameEvents()) events_->handle(e, dt);
+    for (const InputEvent& e : app_->frameEvents()) {
+        if (e.type == InputEvent::Type::Resize)
+            Device::setScreenSize({static_cast<int>(e.size.x), static_cast<int>(e.size.y)});
+        events_->handle(e, dt);
+    }
     if (textInput_ && !events_->focused()) setTextInput(false);
 }
 
