@@ -8,6 +8,7 @@
 #include "client/foundation/Wire.h"
 #include "client/player/PlayerManager.h"
 #include "client/ui/Popup.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/WebRequest.h"
@@ -45,10 +46,22 @@ void GameManager::awake() {
     Instance = this;
     node().dontDestroyOnLoad();
     BaseScreen::awake();
+    unloadListener_ = engine::SceneManager::sceneUnloaded().add(
+        [this](const std::string& sceneName) { forgetPopupsOf(sceneName); });
 }
 
 void GameManager::onDestroy() {
-    if (!duplicate_ && Instance == this) Instance = nullptr;
+    if (duplicate_) return;
+    engine::SceneManager::sceneUnloaded().remove(unloadListener_);
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::forgetPopupsOf(const std::string& sceneName) {
+    if (!Canvas || Canvas == &node() || !Canvas->scene() || Canvas->scene()->name() != sceneName) return;
+    currentPopups.clear();
+    currentPanels.clear();
+    popup = nullptr;
+    Canvas = &node();
 }
 
 const Game* GameManager::GetPlayerGame() const {

@@ -95,8 +95,11 @@ private:
     void adoptOwnPlayer() const;
     void openOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent);
     bool hasLives() const;
+    // The popups opened over another screen's canvas go with that screen.
+    void forgetPopupsOf(const std::string& sceneName);
 
     bool duplicate_ = false;
+    unsigned unloadListener_ = 0;
 };
 
 ENGINE_COMPONENT(GameManager);

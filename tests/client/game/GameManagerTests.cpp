@@ -85,6 +85,24 @@ TEST_F(GameManagerTest, WithoutLivesOnlyChristmasIsRequested) {
     EXPECT_EQ(SceneManager::activeSceneName(), "PlayerInfoScene");
 }
 
+TEST_F(GameManagerTest, OutOfLivesPopupGoesWithTheScreenItWasOpenedOver) {
+    setLives(0);
+    g.games->CreateSoloGame("history", startScreen);
+    g.env.app.step(1);
+    ASSERT_EQ(g.games->currentPopups.size(), 1u);
+    SceneManager::load("HomeScene");
+    g.env.app.step(2);
+    EXPECT_TRUE(g.games->currentPopups.empty());
+    EXPECT_TRUE(g.games->currentPanels.empty());
+    EXPECT_EQ(g.games->Canvas, &g.games->node());
+    // The service lives on and opens the next one over the new screen.
+    engine::Node& home = SceneManager::activeScene()->createRoot("Canvas");
+    g.games->StartMultiPlayerGame("p2", GameType::FRIENDS, &home);
+    g.env.app.step(1);
+    ASSERT_EQ(g.games->currentPopups.size(), 1u);
+    EXPECT_EQ(g.games->currentPopups[0]->parent(), &home);
+}
+
 TEST_F(GameManagerTest, DuelIsCreatedAgainstTheChosenOpponent) {
     g.transport().reply("POST", "games/create", 200, sessionJson(9, {"p2", "p1"}, 55));
     g.games->StartMultiPlayerGame("RANDOM", GameType::RANDOM, startScreen);
