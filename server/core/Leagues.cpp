@@ -17,6 +17,8 @@ Time league::weekStartOf(Time t) {
 
 Leagues::Leagues(Store& store, const Clock& clock) : store_(store), clock_(clock) {}
 
+bool Leagues::weekRunning() const { return clock_.now() < knownEnd_.load(); }
+
 Time Leagues::weekEnd() {
     rolloverIfDue();
     if (clock_.now() < knownEnd_.load()) return knownEnd_.load();

@@ -51,6 +51,8 @@ public:
     void placeSeeded(const std::vector<Id>& players);
 
     Time weekEnd();
+    // True while the running week surely has not ended (no rollover can be due).
+    bool weekRunning() const;
 
 private:
     Id join(Id player, int roomFor);

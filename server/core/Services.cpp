@@ -20,14 +20,11 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       rankings(store, clock, players, bank, leagues),
       badges(store, bank),
       rewards(store, clock, players),
-      proposals(store, clock, players, countries, config) {
+      proposals(store, clock, players, countries, config),
+      selfProgress(store, clock, leagues, rewards, badges) {
     // The caller's own record always shows current league points, the daily reward flag and
     // badge progress.
-    players.setSelfViewHook([this](PlayerRow& row) {
-        leagues.settle(row);
-        rewards.settleDailyFlag(row);
-        badges.refresh(row);
-    });
+    players.setSelfViewHook([this](PlayerRow& row) { selfProgress.settle(row); });
 }
 
 } // namespace quizserver

@@ -14,6 +14,7 @@
 #include "server/core/QuestionBank.h"
 #include "server/core/Rankings.h"
 #include "server/core/Rewards.h"
+#include "server/core/SelfProgress.h"
 #include "server/core/Social.h"
 
 #include <functional>
@@ -46,6 +47,7 @@ public:
     Badges badges;
     Rewards rewards;
     Proposals proposals;
+    SelfProgress selfProgress;
 };
 
 } // namespace quizserver

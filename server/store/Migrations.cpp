@@ -280,6 +280,10 @@ CREATE TABLE badge_category_tallies (
     {4, R"sql(
 CREATE INDEX badge_category_tallies_best ON badge_category_tallies(category, right_answers);
 )sql"},
+    {5, R"sql(
+-- A player's badges are read in list order on every record shown.
+CREATE INDEX player_badges_order ON player_badges(player_id);
+)sql"},
     };
     return steps;
 }

@@ -2,6 +2,8 @@
 #include "server/store/Sqlite.h"
 #include "server/store/SqliteStore.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 namespace quizserver {
@@ -53,6 +55,11 @@ void bindProposal(SqliteStatement& s, const ProposalRow& p) {
 }
 
 } // namespace
+
+std::int64_t SqliteStore::writeCount() {
+    Lock lock(mutex_);
+    return sqlite3_total_changes64(db_->handle());
+}
 
 // Follows and blocks
 

@@ -75,6 +75,7 @@ public:
     int countEvents(Id playerId, const std::string& kind) override;
 
     // Social and progression rows, in SqliteProgressStore.cpp
+    std::int64_t writeCount() override;
     bool addFollow(Id player, Id friendId, Time when) override;
     void removeFollow(Id player, Id friendId) override;
     int followedEver(Id player) override;

@@ -90,6 +90,11 @@ public:
     virtual void insertEvent(Id playerId, const std::string& kind, Time when) = 0;
     virtual int countEvents(Id playerId, const std::string& kind) = 0;
 
+    // Grows with every row written through this store; lets a caller skip recomputing what
+    // no write could have changed. A store shared by several processes returns a new value
+    // on every call.
+    virtual std::int64_t writeCount() = 0;
+
     // Follows and blocks
     // False when the follow already existed.
     virtual bool addFollow(Id player, Id friendId, Time when) = 0;

@@ -1,0 +1,35 @@
+#include "server/core/SelfProgress.h"
+
+#include "server/core/Badges.h"
+#include "server/core/Clock.h"
+#include "server/core/Dates.h"
+#include "server/core/Leagues.h"
+#include "server/core/Rewards.h"
+#include "server/store/Store.h"
+
+namespace quizserver {
+
+SelfProgress::SelfProgress(Store& store, const Clock& clock, Leagues& leagues, Rewards& rewards, Badges& badges)
+    : store_(store), clock_(clock), leagues_(leagues), rewards_(rewards), badges_(badges) {}
+
+void SelfProgress::settle(PlayerRow& row) {
+    // Taken before the work: a write of the work itself (or of anyone meanwhile) makes the
+    // next call look again, which is harmless.
+    const std::int64_t writes = store_.writeCount();
+    const long long day = utcDay(clock_.now());
+    if (leagues_.weekRunning()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = settled_.find(row.id);
+        if (it != settled_.end() && it->second.writes == writes && it->second.day == day) return;
+    }
+    leagues_.rolloverIfDue();
+    store_.transaction([&] {  // one transaction for the three
+        leagues_.settle(row);
+        rewards_.settleDailyFlag(row);
+        badges_.refresh(row);
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    settled_[row.id] = {writes, day};
+}
+
+} // namespace quizserver
