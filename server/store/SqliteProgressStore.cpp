@@ -58,7 +58,10 @@ void bindProposal(SqliteStatement& s, const ProposalRow& p) {
 
 std::int64_t SqliteStore::writeCount() {
     Lock lock(mutex_);
-    return sqlite3_total_changes64(db_->handle());
+    // Our own writes, plus commits of other connections to the same file; both only grow.
+    auto s = db_->prepare("PRAGMA data_version");
+    const std::int64_t others = s.step() ? s.int64(0) : 0;
+    return sqlite3_total_changes64(db_->handle()) + others;
 }
 
 // Follows and blocks
