@@ -101,6 +101,7 @@ TEST(BadInput, GetsAClearErrorAndChangesNothing) {
         {"a JSON list", "POST", "guest/login", "[1,2]", 400},
         {"a number where text is declared", "POST", "guest/login", R"({"firebase_token":5})", 400},
         {"no token at all", "POST", "guest/login", R"({"firebase_token":""})", 400},
+        {"text that is not UTF-8", "POST", "social/token", "{\"name\":\"a\xff\"}", 400},
         {"type not text", "POST", "games/create", R"({"type":1})", 400},
         {"unknown game type", "POST", "games/create", R"({"type":"DUEL"})", 400},
         {"solo_request not an object", "POST", "games/create", R"({"type":"SOLO","solo_request":"x"})", 400},
