@@ -1,9 +1,19 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Event.h"
 #include "engine/core/SingletonComponent.h"
+#include "engine/services/DependencyStatus.h"
+
+namespace engine {
+class ServiceTask;
+class WebRequest;
+struct PushMessage;
+}  // namespace engine
 
 namespace orvanel {
 
@@ -86,6 +96,38 @@ public:
     static void ChangeLanguage();
     static void LogRateUsButton();
     static void LogRateUsClose();
+
+    // ---- push messages and the server event posts ----
+
+    bool isFirebaseInitialized = false;
+    std::string topic = "TestTopic";
+    // Raised by a push message with data; the first screen that polls it takes it.
+    bool canRefresh = false;
+    engine::DependencyStatus dependencyStatus = engine::DependencyStatus::UnavailableOther;
+
+    // The start-up check; a positive answer runs InitializeFirebase, any other quits the app.
+    void start() override;
+    void InitializeFirebase();
+    void OnTokenReceived(const std::string& token);
+    void OnMessageReceived(const engine::PushMessage& message);
+    // True once per raised signal.
+    bool canRefreshGame();
+
+    void PostAppOpen();
+    void PostAdImpression();
+    void PostAdClick();
+
+    // Writes the task's outcome under `operation`; true when it completed.
+    static bool LogTaskCompletion(const engine::ServiceTask& task, std::string_view operation);
+
+protected:
+    void onSingletonDestroy() override;
+
+private:
+    void onDependencyStatus(engine::DependencyStatus status);
+    void postEvent(const char* path);
+    engine::Event<const std::string&>::Id tokenHandler_ = 0;
+    engine::Event<const engine::PushMessage&>::Id messageHandler_ = 0;
 };
 
 ENGINE_COMPONENT(FirebaseManager);

@@ -1,0 +1,55 @@
+#include "client/economy/AdsServiceController.h"
+
+#include "client/analytics/FirebaseManager.h"
+#include "client/economy/IronSourceService.h"
+#include "client/foundation/PrefKeys.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Settings.h"
+
+namespace orvanel {
+
+void AdsServiceController::declare(engine::Fields<AdsServiceController>& f) {
+    f.node("ironSourceObject", &AdsServiceController::ironSourceObject);
+    f.value("period", &AdsServiceController::period);
+}
+
+void AdsServiceController::onSingletonAwake() {
+    engine::Node& carrier = ironSourceObject ? *ironSourceObject : node();
+    service_ = carrier.getComponent<IronSourceService>();
+    if (!service_) service_ = &carrier.addComponent<IronSourceService>();
+}
+
+void AdsServiceController::SetInterstitialCallBack(std::function<void()> callback) {
+    service_->setCallBackInterstitial(std::move(callback));
+}
+
+void AdsServiceController::ShowInterstitial() { service_->showInterstitial(); }
+
+void AdsServiceController::setRewardCallBack(std::function<void()> callback) {
+    service_->setCallBackReward(std::move(callback));
+}
+
+void AdsServiceController::ShowRewardedVideo() { service_->showReward(); }
+
+bool AdsServiceController::rewardIsLoaded() const { return service_->rewardIsLoaded(); }
+
+void AdsServiceController::update(float) {
+    removeAddEnabled = engine::Settings::getInt(PrefKeys::remove_add_enabled);
+    const auto now = static_cast<float>(engine::Time::realtimeSinceStartup());
+    if (now <= nextActionTime) return;
+    if (number_of_refresh > max_number_of_refresh) return;
+    nextActionTime = now + period;
+    if (!service_->rewardIsLoaded()) {
+        engine::Log::info("refresh reward");
+        service_->loadReward();
+    }
+    if (!service_->interstitialIsLoaded() && removeAddEnabled != 1) {
+        engine::Log::info("refresh inters");
+        service_->loadInterstitial();
+    }
+    if (number_of_refresh == max_number_of_refresh) FirebaseManager::LogAddIssue();
+}
+
+}  // namespace orvanel
