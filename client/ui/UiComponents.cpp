@@ -7,6 +7,7 @@
 #include "client/ui/PopupAnimation.h"
 #include "client/ui/SafeArea.h"
 #include "client/ui/TabGroup.h"
+#include "client/ui/TableText.h"
 #include "client/ui/VisualEffects.h"
 #include "client/ui/anim/GameAnimations.h"
 #include "engine/ui/Widgets.h"
@@ -18,7 +19,7 @@ void RegisterUiComponents() {
     // them alive.
     const bool all = engineRegistered_Popup && engineRegistered_LoadPopup && engineRegistered_ConfirmPopupScript &&
                      engineRegistered_PopupAnimation && engineRegistered_ImageButton &&
-                     engineRegistered_FlatButton && engineRegistered_TabGroup && engineRegistered_TabButon &&
+                     engineRegistered_FlatButton && engineRegistered_TabGroup && engineRegistered_TabButon && engineRegistered_TableText &&
                      engineRegistered_TopNavBarTabGroup && engineRegistered_TopNavBarTabButon &&
                      engineRegistered_SafeArea && engineRegistered_SafeAreaTop &&
                      engineRegistered_ScrollingBackground && engineRegistered_BlurInteractive &&

@@ -11,7 +11,7 @@
 #include "client/ui/Popup.h"
 #include "engine/testing/LayoutCheck.h"
 #include "engine/ui/widgets/Text.h"
-#include "tests/client/ui/UiTestSupport.h"
+#include "tests/client/ui/UiTestSupport.h"  // also opens the settings store
 
 namespace orvanel::test {
 namespace {
@@ -56,6 +56,10 @@ TEST(PopupLayouts, FitOnScreenInBothLanguages) {
                     EXPECT_TRUE(r.x >= canvas.x - 0.5f && r.y >= canvas.y - 0.5f && r.xMax() <= canvas.xMax() + 0.5f &&
                                 r.yMax() <= canvas.yMax() + 0.5f)
                         << n.path() << " leaves the screen";
+                    if (n.name() == "Card") {  // cards keep the 48-unit margin of the screen
+                        EXPECT_GE(r.x, canvas.x + 48.f - 0.5f) << n.path();
+                        EXPECT_LE(r.xMax(), canvas.xMax() - 48.f + 0.5f) << n.path();
+                    }
                     if (auto* text = n.getComponent<engine::Text>()) {
                         EXPECT_FALSE(text->getText().empty()) << n.path();
                         const engine::Vec2 box = n.rect().size();

@@ -6,6 +6,8 @@
 #include "client/localization/Localization.h"
 #include "client/ui/LoadingUIControl.h"
 #include "client/ui/PopupAnimation.h"
+#include "client/ui/TableText.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/widgets/CanvasGroup.h"
 #include "engine/ui/widgets/Dropdown.h"
 #include "engine/ui/widgets/Image.h"
@@ -108,6 +110,31 @@ TEST_F(Menu, BackgroundDriftsAtTenUnitsPerSecondTowardsItsTarget) {
     EXPECT_NEAR(moved.x / moved.y, way.x / way.y, 1e-3f);
     // Only the lower-left corner moves.
     EXPECT_NEAR((r.anchoredPosition() + engine::Vec2::scale(r.sizeDelta(), engine::Vec2{1, 1} - r.pivot())).x, upperRight.x, 1e-3f);
+}
+
+TEST_F(Menu, TableTextsFollowTheLanguageAndKeepTheirTextForAMissingKey) {
+    auto label = [&](const char* name, int key) -> engine::Text& {
+        engine::Node& n = screen->node().createChild(name);
+        auto& t = n.addComponent<engine::Text>();
+        t.setText("layout text");
+        n.addComponent<TableText>().key = key;
+        return t;
+    };
+    engine::Text& ok = label("Ok", 1279);
+    engine::Text& sent = label("Sent", 1245);
+    engine::LogCapture log;
+    engine::Text& missing = label("Missing", 999999);
+    app->step(1);
+    EXPECT_EQ(sent.getText(), "Ta question a bien été envoyée. Merci !");
+    EXPECT_EQ(ok.getText(), "OK");
+    EXPECT_EQ(missing.getText(), "layout text");
+    EXPECT_TRUE(log.contains("999999"));
+    Localization::Instance()->ChangeLanguage("English");
+    EXPECT_EQ(sent.getText(), "Your question has been sent. Thank you!");
+    sent.node().destroy();
+    app->step(1);
+    Localization::Instance()->ChangeLanguage("French");  // a destroyed label is not called
+    EXPECT_EQ(ok.getText(), "OK");
 }
 
 TEST_F(ScreenFixture, PopupAnimationScalesInAfterItsDelayAndOutBeforeDestroying) {

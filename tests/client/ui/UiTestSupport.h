@@ -17,6 +17,7 @@
 #include "client/ui/UiComponents.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/UiSystem.h"
 
@@ -49,6 +50,22 @@ inline void writeSilentWav(const std::filesystem::path& path, double seconds = 0
     const std::vector<char> zeros(dataBytes, 0);
     out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
+
+// The settings store the game always has open (the string tables keep the language there).
+struct SettingsStore : ::testing::Environment {
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("quiz_ui_settings_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        engine::Settings::open(dir);
+    }
+    void TearDown() override {
+        engine::Settings::close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+inline ::testing::Environment* const settingsStore = ::testing::AddGlobalTestEnvironment(new SettingsStore);
 
 // Resource roots: the test layouts and clips first, then the game's assets. Set before the
 // TestApp so that its sound player sees the clips.
