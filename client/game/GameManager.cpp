@@ -2,6 +2,14 @@
 
 #include <utility>
 
+// The view components of the game screens register with this file, which every build that has
+// the game links.
+#include "client/game/CheckCategory.h"
+#include "client/game/GameBase.h"
+#include "client/game/PlaySound.h"
+#include "client/game/QuestionWithImageUI.h"
+#include "client/game/SingleChoiceQuestionUI.h"
+
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/JsonHelper.h"
 #include "client/foundation/NetworkManager.h"
