@@ -25,20 +25,30 @@ void AdsServiceController::SetInterstitialCallBack(std::function<void()> callbac
     service_->setCallBackInterstitial(std::move(callback));
 }
 
-void AdsServiceController::ShowInterstitial() { service_->showInterstitial(); }
+void AdsServiceController::ShowInterstitial() {
+    syncRemoveAdd();
+    service_->showInterstitial();
+}
 
 void AdsServiceController::setRewardCallBack(std::function<void()> callback) {
     service_->setCallBackReward(std::move(callback));
 }
 
-void AdsServiceController::ShowRewardedVideo() { service_->showReward(); }
+void AdsServiceController::ShowRewardedVideo() {
+    syncRemoveAdd();
+    service_->showReward();
+}
 
 bool AdsServiceController::rewardIsLoaded() const { return service_->rewardIsLoaded(); }
 
+void AdsServiceController::syncRemoveAdd() { removeAddEnabled = engine::Settings::getInt(PrefKeys::remove_add_enabled); }
+
 void AdsServiceController::update(float) {
-    removeAddEnabled = engine::Settings::getInt(PrefKeys::remove_add_enabled);
+    // The stored flag only matters when ads are refreshed or shown, so it is read then rather
+    // than with a store lookup every frame.
     const auto now = static_cast<float>(engine::Time::realtimeSinceStartup());
     if (now <= nextActionTime) return;
+    syncRemoveAdd();
     if (number_of_refresh > max_number_of_refresh) return;
     nextActionTime = now + period;
     if (!service_->rewardIsLoaded()) {

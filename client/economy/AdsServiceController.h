@@ -20,7 +20,8 @@ public:
 
     static inline int number_of_refresh = 0;
     static inline int max_number_of_refresh = 5;
-    static inline int removeAddEnabled = 0;  // the stored "remove_add_enabled"; 1: no interstitials
+    // The stored "remove_add_enabled", read again at each refresh and show; 1: no interstitials.
+    static inline int removeAddEnabled = 0;
 
     static void declare(engine::Fields<AdsServiceController>& f);
 
@@ -31,6 +32,8 @@ public:
     bool rewardIsLoaded() const;
 
     IronSourceService* service() const { return service_; }
+    // Reads the stored "remove_add_enabled" into removeAddEnabled.
+    static void syncRemoveAdd();
     void update(float dt) override;
 
 protected:
