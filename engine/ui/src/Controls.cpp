@@ -235,7 +235,9 @@ void CanvasGroup::declare(Fields<CanvasGroup>& f) {
     f.value("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-void CanvasGroup::awake() { node().setAlpha(initialAlpha_); }
+void CanvasGroup::awake() {
+    if (initialAlpha_ >= 0.f) setAlpha(initialAlpha_);
+}
 
 float CanvasGroup::alpha() const { return node().alpha(); }
 

@@ -34,6 +34,14 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
     sdl::RW rw(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
     if (!rw) return nullptr;
     if (looksLikeSvg(bytes)) {
+        // SDL_image leaks on an SVG without a size; such a picture cannot be drawn anyway.
+        const std::size_t open = bytes.find("<svg");
+        const std::size_t close = bytes.find('>', open);
+        const std::string_view tag = close == std::string_view::npos ? std::string_view{} : bytes.substr(open, close - open);
+        if (tag.find("width") == std::string_view::npos && tag.find("viewBox") == std::string_view::npos) {
+            Log::warning("sprite {}: an SVG without a size", s->name_);
+            return nullptr;
+        }
         sdl::Surface natural(IMG_LoadSVG_RW(rw.get()));
         if (!natural || natural->w <= 0 || natural->h <= 0) {
             Log::warning("sprite {}: not a readable SVG", s->name_);

@@ -29,7 +29,7 @@ public:
     static bool groupsBlockRaycasts(const Node& node);
 
 private:
-    float initialAlpha_ = 1.f;
+    float initialAlpha_ = -1.f;  // from the layout; < 0 leaves the node's alpha alone
     friend struct CanvasGroupFields;
 };
 
