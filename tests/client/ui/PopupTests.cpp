@@ -274,5 +274,20 @@ TEST_F(Popups, LoadPopupTurnsFiveDegreesEachFrame) {
     EXPECT_NEAR(popup->load->rect().rotationZ() - before, 15.f, 1e-3f);
 }
 
+TEST_F(Popups, ConfirmPopupClosesFromItsOkButtonWithItsCloseAnimation) {
+    auto handle = screen->OpenPopup<ConfirmPopupScript>("popup/ConfirmPopup");
+    app->advance(0.5);  // placed, started, scaled in
+    ASSERT_NE(handle.get(), nullptr);
+    EXPECT_EQ(screen->popup, handle.get());
+    auto* confirm = dynamic_cast<ConfirmPopupScript*>(handle.get());
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(confirm->okButton, nullptr);
+    app->tap(*confirm->okButton);
+    EXPECT_TRUE(screen->currentPopups.empty());
+    EXPECT_TRUE(app->exists("ConfirmPopup"));  // plays "Close" for half a second
+    app->advance(0.55);
+    EXPECT_FALSE(app->exists("ConfirmPopup"));
+}
+
 }  // namespace
 }  // namespace orvanel::test
