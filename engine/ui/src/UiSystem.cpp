@@ -131,6 +131,7 @@ void UiSystem::loadSliceManifests() {
         return;
     }
     for (auto& [path, v] : json.items()) {
+        if (path == "kind") continue;  // marks the file as data, not a layout
         if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](auto& n) { return n.is_number(); })) {
             Log::warning("ui/slices.json: {} needs [left, top, right, bottom]", path);
             continue;
