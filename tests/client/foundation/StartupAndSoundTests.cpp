@@ -243,11 +243,10 @@ TEST_F(Sound, PlayersComeBackToThePoolWhenTheirClipEnds) {
 TEST_F(Sound, ASecondManagerOrMusicDestroysItself) {
     auto& manager = startServices(1, 1);
     auto* music = orvanel::BackgroundMusic::instance;
-    auto& again = app.openScreen<orvanel::SoundManager>("HomeScene");
-    auto& musicAgain = app.openScreen<orvanel::BackgroundMusic>("GameScene");
+    // Checked at once: the next screen or the end of the frame frees them.
+    EXPECT_TRUE(app.openScreen<orvanel::SoundManager>("HomeScene").isDuplicate());
+    EXPECT_TRUE(app.openScreen<orvanel::BackgroundMusic>("GameScene").isDuplicate());
     app.step(1);
-    EXPECT_TRUE(again.isDuplicate());
-    EXPECT_TRUE(musicAgain.isDuplicate());
     EXPECT_EQ(orvanel::SoundManager::Instance, &manager);
     EXPECT_EQ(orvanel::BackgroundMusic::instance, music);
     EXPECT_EQ(playsOf("Music"), 1);

@@ -407,8 +407,8 @@ TEST_F(PlayerManagerTest, FirstBadgeNotSeen) {
 TEST_F(PlayerManagerTest, ASecondManagerDestroysItselfAndKeepsThePlayer) {
     manager.Player = playerWithId("p1");
     auto& other = env.app.openScreen<PlayerManager>("HomeScene");
+    EXPECT_TRUE(other.isDuplicate());  // before the end of the frame frees it
     env.app.step(1);
-    EXPECT_TRUE(other.isDuplicate());
     EXPECT_EQ(PlayerManager::Instance, &manager);
     EXPECT_EQ(PlayerManager::Instance->Player->identifier, "p1");
 }
