@@ -35,6 +35,23 @@ namespace {
 constexpr const char* kChristmas = "christmas";
 constexpr const char* kOutOfLivesPopup = "popup/OutOfLivesPopup";
 
+// The out-of-lives popup resumes the interrupted start with this context once lives were granted.
+template <class Controller>
+bool handOverToOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent) {
+    if constexpr (requires {
+                      Controller::canvas = canvas;
+                      Controller::type = type;
+                      Controller::opponent = opponent;
+                  }) {
+        Controller::canvas = canvas;
+        Controller::type = type;
+        if (type != "SOLO") Controller::opponent = opponent;
+        return true;
+    } else {
+        return false;
+    }
+}
+
 const Player* signedInPlayer() {
     PlayerManager* players = PlayerManager::Instance;
     return players && players->Player ? &*players->Player : nullptr;
@@ -238,9 +255,8 @@ bool GameManager::hasLives() const {
 void GameManager::openOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent) {
     Canvas = canvas ? canvas : &node();
 #ifdef QUIZ_GAME_HAVE_OUT_OF_LIVES
-    OutOfLivesController::canvas = canvas;
-    OutOfLivesController::type = type;
-    if (type != "SOLO") OutOfLivesController::opponent = opponent;
+    if (!handOverToOutOfLives<OutOfLivesController>(canvas, type, opponent))
+        Log::error("GameManager: OutOfLivesController has no canvas, type and opponent to resume with");
 #else
     (void)type;
     (void)opponent;
