@@ -38,6 +38,7 @@ Usage: quiz [options]
   --window WxH           window (or headless surface) size in pixels (default 540x960 for a
                          window, 1080x1920 headless)
   --script FILE          run a step script, then exit: status 0 at its end, 3 when a step fails
+  --start-scene NAME     start on another registered scene (WidgetGallery: the widget gallery)
   --render-layout PATH   draw one layout (a resource path such as gallery/WidgetGallery)
                          headless and exit; needs --out
   --out FILE.png         where --render-layout writes the picture
@@ -55,6 +56,7 @@ struct Options {
     bool fastClock = false;
     std::optional<std::pair<int, int>> window;
     std::string script;
+    std::string startScene;
     std::string renderLayout;
     std::string out;
     std::pair<int, int> size{1080, 1920};
@@ -85,12 +87,13 @@ constexpr bool kHaveGame = false;
 
 // The game's scenes and components, or the gallery when no game is built in.
 std::string registerContent(engine::App& app, const orvanel::LaunchOptions& launch) {
+    if (!engine::SceneManager::isRegistered("WidgetGallery"))
+        engine::SceneManager::registerLayoutScene("WidgetGallery", "gallery/WidgetGallery");
 #ifdef QUIZ_HAVE_GAME
     return orvanel::registerGame(app, launch);
 #else
     (void)app;
     (void)launch;
-    engine::SceneManager::registerLayoutScene("WidgetGallery", "gallery/WidgetGallery");
     return "WidgetGallery";
 #endif
 }
@@ -153,18 +156,23 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
     int status = 0;
     {
         engine::App app(config);
-        const std::string first = registerContent(app, launch);
-        if (!kHaveGame) engine::Log::info("quiz: no game is built in; showing the widget gallery");
-        engine::SceneManager::loadNow(first);
-        std::unique_ptr<engine::ScriptRunner> runner;
-        if (script) {
-            engine::ScriptRunner::Options ro;
-            ro.report = [](const std::string& line) { std::fprintf(stderr, "quiz: %s\n", line.c_str()); };
-            runner = std::make_unique<engine::ScriptRunner>(app, std::move(*script), ro);
+        std::string first = registerContent(app, launch);
+        if (!o.startScene.empty()) first = o.startScene;
+        else if (!kHaveGame) engine::Log::info("quiz: no game is built in; showing the widget gallery");
+        if (!engine::SceneManager::isRegistered(first)) {
+            std::fprintf(stderr, "quiz: no scene named %s\n", first.c_str());
+            status = 2;
+        } else {
+            engine::SceneManager::loadNow(first);
+            std::unique_ptr<engine::ScriptRunner> runner;
+            if (script) {
+                engine::ScriptRunner::Options ro;
+                ro.report = [](const std::string& line) { std::fprintf(stderr, "quiz: %s\n", line.c_str()); };
+                runner = std::make_unique<engine::ScriptRunner>(app, std::move(*script), ro);
+            }
+            status = app.run();
+            if (runner && runner->finished()) status = runner->status();
         }
-        status = app.run();
-        if (runner && runner->finished()) status = runner->status();
-        runner.reset();
     }
     engine::UiSystem::shutdown();
     engine::SecretStore::close();
@@ -200,6 +208,8 @@ int main(int argc, char** argv) {
             if (!value(o.caFile)) return usageError("--ca-file needs a file");
         } else if (a == "--script") {
             if (!value(o.script)) return usageError("--script needs a file");
+        } else if (a == "--start-scene") {
+            if (!value(o.startScene)) return usageError("--start-scene needs a scene name");
         } else if (a == "--render-layout") {
             if (!value(o.renderLayout)) return usageError("--render-layout needs a layout path");
         } else if (a == "--out") {
