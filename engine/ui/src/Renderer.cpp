@@ -305,17 +305,20 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int verte
                 const Vertex& a = vertices[indices[i]];
                 const Vertex& c = vertices[indices[i + 2]];
                 const SDL_Color col = toSdl(a.color);
-                const SDL_FRect dst{a.x, a.y, c.x - a.x, c.y - a.y};
+                // Whole pixels: slices that share an edge share it exactly (no seams between them).
+                const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(c.x), y1 = std::round(c.y);
+                if (x1 <= x0 || y1 <= y0) continue;
+                const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
                 if (texture) {
                     const float u0 = std::min(a.u, c.u), u1 = std::max(a.u, c.u);
                     const float v0 = std::min(a.v, c.v), v1 = std::max(a.v, c.v);
-                    const int x0 = static_cast<int>(std::lround(u0 * texture->width));
-                    const int y0 = static_cast<int>(std::lround(v0 * texture->height));
-                    const int x1 = static_cast<int>(std::lround(u1 * texture->width));
-                    const int y1 = static_cast<int>(std::lround(v1 * texture->height));
+                    const int sx0 = static_cast<int>(std::lround(u0 * texture->width));
+                    const int sy0 = static_cast<int>(std::lround(v0 * texture->height));
+                    const int sx1 = static_cast<int>(std::lround(u1 * texture->width));
+                    const int sy1 = static_cast<int>(std::lround(v1 * texture->height));
                     // A zero-wide slice (a nine-slice centre with no room) still samples one texel.
-                    const SDL_Rect src{std::min(x0, texture->width - 1), std::min(y0, texture->height - 1),
-                                       std::max(1, x1 - x0), std::max(1, y1 - y0)};
+                    const SDL_Rect src{std::min(sx0, texture->width - 1), std::min(sy0, texture->height - 1),
+                                       std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
                     SDL_SetTextureColorMod(texture->sdl, col.r, col.g, col.b);
                     SDL_SetTextureAlphaMod(texture->sdl, col.a);
                     SDL_RenderCopyF(im.renderer.get(), texture->sdl, &src, &dst);
