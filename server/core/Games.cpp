@@ -47,7 +47,7 @@ void Games::notify(const std::vector<PushNote>& notes) {
 
 SessionView Games::createSolo(Id player, const std::string& category, const std::string& lang) {
     if (!Catalog::knownCategory(category)) throw ApiError::badRequest("unknown category");
-    if (bank_.inCategory(category).empty()) throw ApiError(503, "no questions in this category yet");
+    if (bank_.inCategory(category, lang).empty()) throw ApiError(503, "no questions in this category yet");
     Id sessionId = 0;
     store_.transaction([&] {
         PlayerRow me = players_.load(player);
@@ -125,8 +125,8 @@ std::pair<SessionRow, std::vector<GameRow>> Games::requireParticipant(Id player,
     return {*s, std::move(games)};
 }
 
-const BankQuestion* Games::pickQuestion(Id player, const std::string& category) {
-    const auto& pool = bank_.inCategory(category);
+const BankQuestion* Games::pickQuestion(Id player, const std::string& category, const std::string& lang) {
+    const auto pool = bank_.inCategory(category, lang);
     if (pool.empty()) throw ApiError(503, "no questions in this category yet");
     const auto seen = store_.seenIn(player, category);
     std::vector<const BankQuestion*> fresh;
@@ -134,7 +134,7 @@ const BankQuestion* Games::pickQuestion(Id player, const std::string& category) 
         if (!seen.count(q->number)) fresh.push_back(q);
     if (fresh.empty()) {  // every question seen: a new round of the category
         store_.clearSeen(player, category);
-        fresh = pool;
+        fresh = pool.list();
     }
     const auto* q = fresh[static_cast<size_t>(randomInt(0, static_cast<int>(fresh.size()) - 1))];
     store_.markSeen(player, category, q->number);
@@ -157,11 +157,11 @@ QuestionView Games::question(Id player, Id sessionId, const std::string& lang) {
             if (s.type != "SOLO") {
                 std::vector<std::string> cats;
                 for (const auto& c : Catalog::rotatingCategoryIds())
-                    if (!bank_.inCategory(c).empty()) cats.push_back(c);
+                    if (!bank_.inCategory(c, lang).empty()) cats.push_back(c);
                 if (cats.empty()) throw ApiError(503, "no questions yet");
                 category = cats[static_cast<size_t>(randomInt(0, static_cast<int>(cats.size()) - 1))];
             }
-            q = pickQuestion(player, category);
+            q = pickQuestion(player, category, lang);
             mine->pendingQuestion = q->number;
             mine->pendingLang = lang;
             mine->pendingSince = clock_.now();

@@ -66,7 +66,8 @@ public:
 
 private:
     Id pickOpponent(Id player);
-    const struct BankQuestion* pickQuestion(Id player, const std::string& category);
+    // Among the category's questions that have a text in `lang`.
+    const struct BankQuestion* pickQuestion(Id player, const std::string& category, const std::string& lang);
     bool pokeAllowed(const SessionRow& s, const GameRow& g, Time now) const;
     void finishDuel(SessionRow& s, std::vector<GameRow>& games, Id winner, std::vector<PushNote>& notes);
 

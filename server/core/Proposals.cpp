@@ -6,6 +6,7 @@
 #include "server/core/Config.h"
 #include "server/core/Countries.h"
 #include "server/core/Players.h"
+#include "server/core/QuestionBank.h"
 #include "server/core/Text.h"
 #include "server/core/Tokens.h"
 #include "server/store/Store.h"
@@ -71,11 +72,27 @@ std::optional<std::string> base64Decode(const std::string& in) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+std::string bankId(const ProposalRow& p) { return "proposal-" + std::to_string(p.id); }
+
+BankQuestion bankQuestion(const ProposalRow& p, Id number) {
+    BankQuestion q;
+    q.number = number;
+    q.textId = bankId(p);
+    q.category = p.category;
+    if (!p.picture.empty()) q.picture = "proposals/" + p.picture;
+    q.difficulty = "medium";  // a proposal states none
+    QuestionText& t = p.language == "fr" ? q.fr : q.en;
+    t.question = p.name;
+    t.correct = p.correct;
+    for (size_t i = 0; i < t.wrong.size() && i < p.wrong.size(); ++i) t.wrong[i] = p.wrong[i];
+    return q;
+}
+
 } // namespace
 
 Proposals::Proposals(Store& store, const Clock& clock, Players& players, const Countries& countries,
-                     const Config& config)
-    : store_(store), clock_(clock), players_(players), countries_(countries), config_(config) {}
+                     const Config& config, QuestionBank& bank)
+    : store_(store), clock_(clock), players_(players), countries_(countries), config_(config), bank_(bank) {}
 
 std::optional<DecodedPicture> Proposals::decodePicture(const std::string& url) {
     const auto comma = url.find(',');
@@ -203,12 +220,25 @@ std::vector<ProposalRow> Proposals::pending(Id me) {
 
 void Proposals::approve(Id me, Id id) {
     requireAdmin(me);
+    std::optional<BankQuestion> question;
     store_.transaction([&] {
         auto p = store_.findProposal(id);
         if (!p || p->status != "pending") throw ApiError::notFound("no such proposal waiting for review");
         p->status = "approved";
         store_.updateProposal(*p);
+        question = bankQuestion(*p, store_.questionNumber(bankId(*p)));
     });
+    bank_.add(std::move(*question));  // after the commit: never a question the store does not keep
+}
+
+int Proposals::restoreApproved() {
+    std::vector<BankQuestion> questions;
+    store_.transaction([&] {
+        for (const auto& p : store_.approvedProposals()) questions.push_back(bankQuestion(p, store_.questionNumber(bankId(p))));
+    });
+    int added = 0;
+    for (auto& q : questions) added += bank_.add(std::move(q)) ? 1 : 0;
+    return added;
 }
 
 void Proposals::reject(Id me, Id id) {

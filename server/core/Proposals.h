@@ -14,6 +14,7 @@ class Store;
 class Clock;
 class Players;
 class Countries;
+class QuestionBank;
 struct Config;
 
 namespace proposal {
@@ -40,14 +41,18 @@ struct DecodedPicture {
 
 class Proposals {
 public:
-    Proposals(Store& store, const Clock& clock, Players& players, const Countries& countries, const Config& config);
+    Proposals(Store& store, const Clock& clock, Players& players, const Countries& countries, const Config& config,
+              QuestionBank& bank);
 
     // A new proposal, or the replacement of the caller's own (an administrator may replace
     // any). 400 for a proposal that does not pass the checks.
     ProposalRow submit(Id me, const ProposalInput& in);
     // Administrators only (403 for anyone else).
     std::vector<ProposalRow> pending(Id me);
+    // Approving puts the question in the bank, playable in the proposal's language.
     void approve(Id me, Id proposal);
+    // Puts every approved proposal in the bank (at start-up); returns how many.
+    int restoreApproved();
     void reject(Id me, Id proposal);
 
     // The absolute URL of the proposal's picture, empty when it has none.
@@ -68,6 +73,7 @@ private:
     Players& players_;
     const Countries& countries_;
     const Config& config_;
+    QuestionBank& bank_;
 };
 
 } // namespace quizserver

@@ -13,6 +13,22 @@
 
 namespace quizserver {
 
+struct QuestionBank::Index {
+    using List = std::vector<const BankQuestion*>;
+    std::map<Id, const BankQuestion*> byNumber;
+    std::map<std::string, List> byCategory;
+    std::map<std::string, std::map<std::string, List>> playable;  // language, category
+    size_t size = 0;
+
+    void insert(const BankQuestion* q) {
+        byNumber[q->number] = q;
+        byCategory[q->category].push_back(q);
+        for (const char* lang : {"fr", "en"})
+            if (q->playableIn(lang)) playable[lang][q->category].push_back(q);
+        ++size;
+    }
+};
+
 namespace {
 
 using nlohmann::json;
@@ -68,12 +84,13 @@ std::optional<std::string> readText(const json& lang, QuestionText& out) {
 
 } // namespace
 
+QuestionBank::QuestionBank() : index_(std::make_shared<const Index>()) {}
+QuestionBank::~QuestionBank() = default;
+
 BankReport QuestionBank::load(const std::string& dir, Store& store) {
     namespace fs = std::filesystem;
     BankReport report;
-    questions_.clear();
-    byNumber_.clear();
-    byCategory_.clear();
+    std::vector<BankQuestion> loaded;
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -145,30 +162,60 @@ BankReport QuestionBank::load(const std::string& dir, Store& store) {
             ids.insert(q.textId);
             texts.insert(frKey);
             texts.insert(enKey);
-            questions_.push_back(std::move(q));
+            loaded.push_back(std::move(q));
         }
     }
 
     store.transaction([&] {
-        for (auto& q : questions_) q.number = store.questionNumber(q.textId);
+        for (auto& q : loaded) q.number = store.questionNumber(q.textId);
     });
-    for (size_t i = 0; i < questions_.size(); ++i) {
-        byNumber_[questions_[i].number] = i;
-        byCategory_[questions_[i].category].push_back(&questions_[i]);
+    std::lock_guard lock(writing_);
+    questions_.clear();
+    auto next = std::make_shared<Index>();
+    for (auto& q : loaded) {
+        questions_.push_back(std::make_unique<BankQuestion>(std::move(q)));
+        next->insert(questions_.back().get());
     }
-    report.loaded = static_cast<int>(questions_.size());
+    index_.store(std::move(next), std::memory_order_release);
+    report.loaded = static_cast<int>(loaded.size());
     return report;
 }
 
-const BankQuestion* QuestionBank::byNumber(Id number) const {
-    auto it = byNumber_.find(number);
-    return it == byNumber_.end() ? nullptr : &questions_[it->second];
+bool QuestionBank::add(BankQuestion question) {
+    std::lock_guard lock(writing_);
+    const auto current = index();
+    if (current->byNumber.count(question.number)) return false;
+    auto next = std::make_shared<Index>(*current);  // copies lists of pointers only
+    questions_.push_back(std::make_unique<BankQuestion>(std::move(question)));
+    next->insert(questions_.back().get());
+    index_.store(std::move(next), std::memory_order_release);
+    return true;
 }
 
-const std::vector<const BankQuestion*>& QuestionBank::inCategory(const std::string& category) const {
-    static const std::vector<const BankQuestion*> none;
-    auto it = byCategory_.find(category);
-    return it == byCategory_.end() ? none : it->second;
+const BankQuestion* QuestionBank::byNumber(Id number) const {
+    const auto current = index();
+    auto it = current->byNumber.find(number);
+    return it == current->byNumber.end() ? nullptr : it->second;
 }
+
+QuestionBank::Pool QuestionBank::inCategory(const std::string& category) const {
+    static const Index::List none;
+    auto current = index();
+    auto it = current->byCategory.find(category);
+    const Index::List& list = it == current->byCategory.end() ? none : it->second;
+    return Pool(std::move(current), list);
+}
+
+QuestionBank::Pool QuestionBank::inCategory(const std::string& category, const std::string& lang) const {
+    static const Index::List none;
+    auto current = index();
+    auto byLang = current->playable.find(lang == "fr" ? "fr" : "en");
+    if (byLang == current->playable.end()) return Pool(std::move(current), none);
+    auto it = byLang->second.find(category);
+    const Index::List& list = it == byLang->second.end() ? none : it->second;
+    return Pool(std::move(current), list);
+}
+
+size_t QuestionBank::size() const { return index()->size; }
 
 } // namespace quizserver

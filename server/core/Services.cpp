@@ -20,11 +20,12 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       rankings(store, clock, players, bank, leagues),
       badges(store, bank),
       rewards(store, clock, players),
-      proposals(store, clock, players, countries, config),
+      proposals(store, clock, players, countries, config, bank),
       selfProgress(store, clock, leagues, rewards, badges) {
     // The caller's own record always shows current league points, the daily reward flag and
     // badge progress.
     players.setSelfViewHook([this](PlayerRow& row) { selfProgress.settle(row); });
+    bankReport.loaded += proposals.restoreApproved();
 }
 
 } // namespace quizserver

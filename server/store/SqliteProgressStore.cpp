@@ -493,4 +493,12 @@ std::vector<ProposalRow> SqliteStore::pendingProposals() {
     return out;
 }
 
+std::vector<ProposalRow> SqliteStore::approvedProposals() {
+    Lock lock(mutex_);
+    auto s = db_->prepare(std::string("SELECT ") + kProposalColumns + " FROM proposals WHERE status='approved' ORDER BY id");
+    std::vector<ProposalRow> out;
+    while (s.step()) out.push_back(readProposal(s));
+    return out;
+}
+
 } // namespace quizserver

@@ -125,6 +125,7 @@ public:
     void updateProposal(const ProposalRow& row) override;
     std::optional<ProposalRow> findProposal(Id id) override;
     std::vector<ProposalRow> pendingProposals() override;
+    std::vector<ProposalRow> approvedProposals() override;
 
 protected:
     // For store extensions in further files: run with the connection held.

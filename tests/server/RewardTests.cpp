@@ -194,6 +194,49 @@ TEST(Proposals, AreCheckedLikeBankQuestions) {
     for (const auto& pr : list) EXPECT_TRUE(pr.picture.empty());
 }
 
+// The question a player of `lang` is asked in a new geography game; with `onlyUnseen`, every
+// other question of the category was seen before.
+QuestionView nextGeography(World& w, Id player, const std::string& lang, std::optional<Id> onlyUnseen = {}) {
+    if (onlyUnseen) {
+        w.store().clearSeen(player, "geography");
+        for (const auto* q : w.s().bank.inCategory("geography"))
+            if (q->number != *onlyUnseen) w.store().markSeen(player, "geography", q->number);
+    }
+    w.setLives(player, 5);
+    const Id sid = w.s().games.createSolo(player, "geography", lang).session.id;
+    return w.s().games.question(player, sid, lang);
+}
+
+TEST(Proposals, ApprovedOnesArePlayedInTheirLanguageAndKeptOverARestart) {
+    World w;
+    const Id author = w.guest("author");
+    const Id admin = w.guest("admin");
+    w.s().players.changeLogin(admin, w.s().players.issueSocialToken("Admin", ""), "en");
+    const size_t before = w.s().bank.inCategory("geography").size();
+    const auto made = w.s().proposals.submit(author, valid());  // French only
+    w.s().proposals.approve(admin, made.id);
+    ASSERT_EQ(w.s().bank.inCategory("geography").size(), before + 1);
+    const Id number = w.s().bank.inCategory("geography")[before]->number;
+
+    const Id fr = w.guest("fr");
+    const Id en = w.guest("en");
+    auto check = [&](const char* when) {
+        const QuestionView q = nextGeography(w, fr, "fr", number);
+        EXPECT_EQ(q.number, number) << when;
+        EXPECT_EQ(q.question, "Quelle est la capitale de la France ?") << when;
+        EXPECT_EQ(q.correct, "Paris") << when;
+        // Left with only the French question unseen, the English player starts a new round,
+        // and a whole round never brings it.
+        EXPECT_NE(nextGeography(w, en, "en", number).number, number) << when;
+        for (size_t i = 0; i < before; ++i) EXPECT_NE(nextGeography(w, en, "en").number, number) << when;
+    };
+    check("after approval");
+    w.restart();
+    ASSERT_EQ(w.s().bank.inCategory("geography").size(), before + 1);
+    EXPECT_EQ(w.s().bank.inCategory("geography")[before]->number, number);
+    check("after a restart");
+}
+
 class ProposalPictures : public ::testing::Test {
 protected:
     static Config config(const TempDir& dir) {
