@@ -36,7 +36,8 @@ void FacebookScript::awake() {
     Instance = this;
     engine::SocialLogin* sdk = engine::SocialLogin::instance();
     if (!sdk) {
-        engine::Log::error("Couldn't initialize: no social login service");
+        // A layout drawn on its own (previews, layout checks) runs without outside services.
+        engine::Log::info("FacebookScript: no social login service");
         return;
     }
     if (sdk->isInitialized()) {
