@@ -1,5 +1,7 @@
 // The game client: a portrait window (or a headless offscreen surface), the frame loop, and the
 // command-line tools around it (step scripts, one-layout renders).
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +101,15 @@ std::string registerContent(engine::App& app, const orvanel::LaunchOptions& laun
 }
 
 int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
+    // Screens read settings when they start: a throw-away store unless --data-dir names one.
+    std::error_code ec;
+    const bool ownData = o.dataDir == Options{}.dataDir;
+    const std::filesystem::path data =
+        ownData ? std::filesystem::temp_directory_path() / ("quiz-render-" + std::to_string(::getpid()))
+                : std::filesystem::path(o.dataDir);
+    std::filesystem::create_directories(data, ec);
+    engine::Settings::open(data);
+    engine::SecretStore::open(data);
     engine::UiSystem::setDefaults({});
     engine::AppConfig config;
     config.screenSize = {static_cast<float>(o.size.first), static_cast<float>(o.size.second)};
@@ -124,6 +135,9 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
         }
     }
     engine::UiSystem::shutdown();
+    engine::SecretStore::close();
+    engine::Settings::close();
+    if (ownData) std::filesystem::remove_all(data, ec);
     return status;
 }
 
