@@ -47,6 +47,10 @@ void LoginScript::declare(engine::Fields<LoginScript>& f) {
 void LoginScript::awake() {
     BaseScreen::awake();
     if (apple) apple->setActive(false);
+    fillTexts();
+}
+
+void LoginScript::fillTexts() {
     fill(guestText, 1162);
     fill(facebookText, 1163);
     fill(privacyText, 1173);
@@ -54,6 +58,8 @@ void LoginScript::awake() {
 }
 
 void LoginScript::start() {
+    // Again once start-up has switched the string tables to the player's language.
+    fillTexts();
     if (!engine::Settings::getString(PrefKeys::country_code).empty()) return;
     if (!PlayerManager::Instance) {
         engine::Log::info("LoginScript: no player service; no country lookup");

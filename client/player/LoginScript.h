@@ -41,6 +41,7 @@ public:
 
 private:
     engine::Routine guestSignIn();
+    void fillTexts();
     bool signingIn_ = false;
 };
 

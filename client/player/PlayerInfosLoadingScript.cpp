@@ -29,11 +29,19 @@ void PlayerInfosLoadingScript::declare(engine::Fields<PlayerInfosLoadingScript>&
 
 void PlayerInfosLoadingScript::awake() {
     BaseScreen::awake();
+    fillTexts();
+}
+
+void PlayerInfosLoadingScript::fillTexts() {
     if (loadingText)
         if (auto* tables = CGLocalization::Localization::Instance()) loadingText->setText(tables->GetString(kLoadingMessage));
 }
 
-void PlayerInfosLoadingScript::start() { startRoutine(loadingSequence()); }
+void PlayerInfosLoadingScript::start() {
+    // Again once start-up has switched the string tables to the player's language.
+    fillTexts();
+    startRoutine(loadingSequence());
+}
 
 void PlayerInfosLoadingScript::update(float dt) {
     if (!countdownRunning) return;

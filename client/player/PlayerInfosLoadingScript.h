@@ -34,6 +34,7 @@ public:
 
 private:
     engine::Routine loadingSequence();
+    void fillTexts();
     void afterDaily();
     void afterDevice(const orvanel::Player& player);
 };

@@ -82,4 +82,11 @@ TEST_F(EntryFixture, FirstScreenBringsTheServicesOnceAndTheyOutliveIt) {
     EXPECT_FALSE(env.transport.requestsTo("https://game.test//country_by_ip/").empty());
 }
 
+TEST_F(EntryFixture, FirstStartOnAFrenchSystemShowsTheLoadingScreenInFrench) {
+    engine::Device::setSystemLanguage(std::string("fr"));
+    env.app.loadScene(first);
+    env.app.step(2);
+    EXPECT_EQ(env.app.readText("LoadingText"), "Chargement de ton profil...");
+}
+
 }  // namespace
