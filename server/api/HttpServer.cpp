@@ -37,6 +37,13 @@ struct HttpServer::Impl {
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             in.headers.emplace(std::move(lower), value);
         }
+        // The library reads bodies up to the largest limit of any route; each route's own
+        // limit is applied here.
+        if (in.body.size() > router.bodyLimit(in.method, in.path).value_or(options.maxBody)) {
+            res.status = 413;
+            res.set_content("{\"error\":\"body too large\"}", "application/json");
+            return;
+        }
         Reply reply = router.dispatch(in);
         res.status = reply.status;
         if (reply.stream) {
@@ -66,7 +73,7 @@ HttpServer::HttpServer(const Router& router, const HttpOptions& options)
     auto& svr = *impl_->server;
     const size_t threads = options.requestThreads + options.maxPushStreams;
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    svr.set_payload_max_length(options.maxBody);
+    svr.set_payload_max_length(router.largestBodyLimit(options.maxBody));
     svr.set_tcp_nodelay(true);  // small replies: no waiting on delayed acknowledgements
     // Remember the listening socket: its backlog is raised after binding (the library's is 5,
     // which drops connections when many clients connect at once).

@@ -18,11 +18,12 @@ struct HttpOptions {
     std::string tlsKey;
     size_t requestThreads = 96;
     size_t maxPushStreams = 32;
-    size_t maxBody = 64 * 1024;
+    size_t maxBody = 64 * 1024;  // routes may declare a larger limit of their own
 };
 
 class HttpServer {
 public:
+    // The router's routes are all added by now (their body limits size the reads).
     HttpServer(const Router& router, const HttpOptions& options);
     ~HttpServer();
 

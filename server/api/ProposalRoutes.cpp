@@ -8,6 +8,9 @@
 namespace quizserver {
 
 namespace {
+// The picture of a proposal comes inside the body, as a data URL of a photo.
+constexpr size_t kProposalBodyMax = 2 * 1024 * 1024;
+
 // An Answer record: {"name": text}.
 std::string answerName(const nlohmann::json& v, const char* key) {
     if (v.is_null()) return {};
@@ -41,7 +44,7 @@ void addProposalRoutes(Router& r, Services& s) {
         const Id me = c.player();
         const ProposalRow p = s.proposals.submit(me, proposalInput(c));
         return Reply::json(records::proposition(p, s.proposals.pictureUrl(p)).dump());
-    });
+    }, kProposalBodyMax);
     r.add("GET", "questions", [&s](Call& c) {
         const Id me = c.player();
         records::Json out = records::Json::array();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -69,8 +70,33 @@ std::vector<std::string> Router::segments(const std::string& path) {
     return out;
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Handler handler) {
-    routes_.push_back({method, segments(pattern), std::move(handler)});
+void Router::add(const std::string& method, const std::string& pattern, Handler handler, std::optional<size_t> maxBody) {
+    routes_.push_back({method, segments(pattern), std::move(handler), maxBody});
+}
+
+bool Router::matches(const Route& route, const std::vector<std::string>& parts, std::vector<std::string>* params) {
+    if (route.pattern.size() != parts.size()) return false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (route.pattern[i] == "{}") {
+            if (params) params->push_back(parts[i]);
+        } else if (route.pattern[i] != parts[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<size_t> Router::bodyLimit(const std::string& method, const std::string& path) const {
+    const auto parts = segments(path);
+    for (const auto& route : routes_)
+        if (route.method == method && matches(route, parts, nullptr)) return route.maxBody;
+    return std::nullopt;
+}
+
+size_t Router::largestBodyLimit(size_t usual) const {
+    for (const auto& route : routes_)
+        if (route.maxBody) usual = std::max(usual, *route.maxBody);
+    return usual;
 }
 
 Reply Router::dispatch(const Request& req) const {
@@ -78,14 +104,8 @@ Reply Router::dispatch(const Request& req) const {
     const auto parts = segments(req.path);
     bool pathKnown = false;
     for (const auto& route : routes_) {
-        if (route.pattern.size() != parts.size()) continue;
         std::vector<std::string> params;
-        bool match = true;
-        for (size_t i = 0; i < parts.size() && match; ++i) {
-            if (route.pattern[i] == "{}") params.push_back(parts[i]);
-            else match = route.pattern[i] == parts[i];
-        }
-        if (!match) continue;
+        if (!matches(route, parts, &params)) continue;
         pathKnown = true;
         if (route.method != req.method) continue;
         try {

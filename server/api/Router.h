@@ -65,9 +65,15 @@ using Handler = std::function<Reply(Call&)>;
 class Router {
 public:
     explicit Router(Players& players) : players_(players) {}
-    // pattern: segments separated by "/", "{}" matches one segment
-    void add(const std::string& method, const std::string& pattern, Handler handler);
+    // pattern: segments separated by "/", "{}" matches one segment. `maxBody`: the largest
+    // body the route takes, when it is not the server's usual limit.
+    void add(const std::string& method, const std::string& pattern, Handler handler,
+             std::optional<size_t> maxBody = std::nullopt);
     Reply dispatch(const Request& req) const;
+    // The body limit of the route the request goes to, when it has its own.
+    std::optional<size_t> bodyLimit(const std::string& method, const std::string& path) const;
+    // The largest limit any route has of its own, or `usual` when larger.
+    size_t largestBodyLimit(size_t usual) const;
 
     static std::vector<std::string> segments(const std::string& path);
 
@@ -76,7 +82,9 @@ private:
         std::string method;
         std::vector<std::string> pattern;
         Handler handler;
+        std::optional<size_t> maxBody;
     };
+    static bool matches(const Route& route, const std::vector<std::string>& parts, std::vector<std::string>* params);
     std::vector<Route> routes_;
     Players& players_;
 };

@@ -300,5 +300,61 @@ TEST_F(ProposalPictures, AreStoredServedAndKeptOrDroppedWithTheirProposal) {
     EXPECT_TRUE(server.call("GET", "/questions", admin).body.empty());
 }
 
+std::string base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+TEST_F(ProposalPictures, TakeBodiesOfUpToTwoMebibytesWhereEveryOtherCallTakes64Kibibytes) {
+    const std::string author = server.guestToken("author");
+    auto proposal = [](const std::string& picture) {
+        return json{{"questionId", 0}, {"category_id", "geography"}, {"correct_answer", {{"name", "Paris"}}},
+                    {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
+                    {"countries", "fr"}, {"name", "Capitale ?"}, {"language", "fr"}, {"picture", picture}}
+            .dump();
+    };
+    const std::string chat = R"({"game_session_id":424242,"text":"hi"})";  // read, then refused: no such session
+    auto padded = [](std::string body, size_t size) { return body + std::string(size - body.size(), ' '); };
+    constexpr size_t kKi = 1024, kMi = 1024 * 1024;
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"proposal over 64 KiB", "questions/create", padded(proposal(""), 64 * kKi + 1), 200},
+        {"proposal of 2 MiB", "questions/create", padded(proposal(""), 2 * kMi), 200},
+        {"proposal over 2 MiB", "questions/create", padded(proposal(""), 2 * kMi + 1), 413},
+        {"chat of 64 KiB", "/chat", padded(chat, 64 * kKi), 404},
+        {"chat over 64 KiB", "/chat", padded(chat, 64 * kKi + 1), 413},
+        {"chat of 2 MiB", "/chat", padded(chat, 2 * kMi), 413},
+        {"country over 64 KiB", "players/country", padded("{}", 64 * kKi + 1), 413},
+    };
+    for (const auto& c : cases) {
+        const auto r = server.call(c.path == "players/country" ? "PUT" : "POST", c.path, author, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.raw.substr(0, 200);
+        if (c.status == 413) {
+            EXPECT_EQ(r.body, json({{"error", "body too large"}})) << c.what;
+        }
+    }
+
+    // A photo of 1400 KiB, as the client sends it.
+    const std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1400 * kKi, '\x5a');
+    const auto made = server.call("POST", "questions/create", author, proposal("data:image/png;base64," + base64(photo)));
+    ASSERT_EQ(made.status, 200) << made.raw.substr(0, 200);
+    const std::string url = made.body["picture"];
+    EXPECT_EQ(server.call("GET", url.substr(std::string("https://quiz.test/").size())).raw, photo);
+}
+
 } // namespace
 } // namespace quizserver::test
