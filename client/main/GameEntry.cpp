@@ -28,6 +28,7 @@
 #include "client/ui/LoadPopup.h"
 #include "client/ui/PopupAnimation.h"
 #include "client/ui/SafeArea.h"
+#include "client/ui/TableText.h"
 #include "client/ui/VisualEffects.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"

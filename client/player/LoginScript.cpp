@@ -8,7 +8,6 @@
 #include "client/foundation/ClientConfig.h"
 #include "client/foundation/PrefKeys.h"
 #include "client/foundation/Wire.h"
-#include "client/localization/Localization.h"
 #include "client/player/OpenScene.h"
 #include "client/player/PlayerManager.h"
 #include "engine/core/App.h"
@@ -20,26 +19,12 @@
 #include "engine/platform/WebRequest.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/ServiceTask.h"
-#include "engine/ui/widgets/Text.h"
 
 namespace orvanel {
-
-namespace {
-
-void fill(engine::Text* text, int key) {
-    if (!text) return;
-    if (auto* tables = CGLocalization::Localization::Instance()) text->setText(tables->GetString(key));
-}
-
-}  // namespace
 
 void LoginScript::declare(engine::Fields<LoginScript>& f) {
     f.inherit<BaseScreen>();
     f.node("apple", &LoginScript::apple);
-    f.component("guestText", &LoginScript::guestText);
-    f.component("facebookText", &LoginScript::facebookText);
-    f.component("privacyText", &LoginScript::privacyText);
-    f.component("adviceText", &LoginScript::adviceText);
     f.handler("OpenChangeLoginPopup", &LoginScript::OpenChangeLoginPopup);
     f.handler("privacy", &LoginScript::privacy);
 }
@@ -47,19 +32,9 @@ void LoginScript::declare(engine::Fields<LoginScript>& f) {
 void LoginScript::awake() {
     BaseScreen::awake();
     if (apple) apple->setActive(false);
-    fillTexts();
-}
-
-void LoginScript::fillTexts() {
-    fill(guestText, 1162);
-    fill(facebookText, 1163);
-    fill(privacyText, 1173);
-    fill(adviceText, 1174);
 }
 
 void LoginScript::start() {
-    // Again once start-up has switched the string tables to the player's language.
-    fillTexts();
     if (!engine::Settings::getString(PrefKeys::country_code).empty()) return;
     if (!PlayerManager::Instance) {
         engine::Log::info("LoginScript: no player service; no country lookup");

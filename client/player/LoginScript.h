@@ -8,7 +8,6 @@
 #include "engine/core/Routine.h"
 
 namespace engine {
-class Text;
 class WebRequest;
 }
 
@@ -19,11 +18,6 @@ namespace orvanel {
 class LoginScript : public BaseScreen {
 public:
     engine::Node* apple = nullptr;  // sign-in with Apple is not offered: hidden
-    // Labels filled from the string tables (optional).
-    engine::Text* guestText = nullptr;
-    engine::Text* facebookText = nullptr;
-    engine::Text* privacyText = nullptr;
-    engine::Text* adviceText = nullptr;
 
     static void declare(engine::Fields<LoginScript>& f);
 
@@ -41,7 +35,6 @@ public:
 
 private:
     engine::Routine guestSignIn();
-    void fillTexts();
     bool signingIn_ = false;
 };
 

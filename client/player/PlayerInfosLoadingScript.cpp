@@ -3,7 +3,6 @@
 #include "client/analytics/FirebaseManager.h"
 #include "client/economy/AdsServiceController.h"
 #include "client/foundation/PrefKeys.h"
-#include "client/localization/Localization.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"
@@ -12,36 +11,16 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/widgets/Slider.h"
-#include "engine/ui/widgets/Text.h"
 
 namespace orvanel {
-
-namespace {
-constexpr int kLoadingMessage = 1281;  // "Loading your profile..."
-}
 
 void PlayerInfosLoadingScript::declare(engine::Fields<PlayerInfosLoadingScript>& f) {
     f.inherit<BaseScreen>();
     f.component("chronoSlider", &PlayerInfosLoadingScript::chronoSlider);
-    f.component("loadingText", &PlayerInfosLoadingScript::loadingText);
     f.value("duration", &PlayerInfosLoadingScript::duration);
 }
 
-void PlayerInfosLoadingScript::awake() {
-    BaseScreen::awake();
-    fillTexts();
-}
-
-void PlayerInfosLoadingScript::fillTexts() {
-    if (loadingText)
-        if (auto* tables = CGLocalization::Localization::Instance()) loadingText->setText(tables->GetString(kLoadingMessage));
-}
-
-void PlayerInfosLoadingScript::start() {
-    // Again once start-up has switched the string tables to the player's language.
-    fillTexts();
-    startRoutine(loadingSequence());
-}
+void PlayerInfosLoadingScript::start() { startRoutine(loadingSequence()); }
 
 void PlayerInfosLoadingScript::update(float dt) {
     if (!countdownRunning) return;

@@ -6,7 +6,6 @@
 
 namespace engine {
 class Slider;
-class Text;
 }
 
 namespace orvanel {
@@ -18,7 +17,6 @@ struct Player;
 class PlayerInfosLoadingScript : public BaseScreen {
 public:
     engine::Slider* chronoSlider = nullptr;
-    engine::Text* loadingText = nullptr;  // the message under the bar (optional)
     float accTime = 0.f;
     float time = 0.f;
     float timeRemaining = 0.f;
@@ -27,14 +25,12 @@ public:
 
     static void declare(engine::Fields<PlayerInfosLoadingScript>& f);
 
-    void awake() override;
     void start() override;
     void update(float dt) override;
     void AfterClose() override {}
 
 private:
     engine::Routine loadingSequence();
-    void fillTexts();
     void afterDaily();
     void afterDevice(const orvanel::Player& player);
 };

@@ -25,6 +25,7 @@
 #include "client/ui/LoadPopup.h"
 #include "client/ui/PopupAnimation.h"
 #include "client/ui/SafeArea.h"
+#include "client/ui/TableText.h"
 #include "engine/core/SceneManager.h"
 #include "engine/services/RecordingAnalytics.h"
 #include "engine/services/SocialLogin.h"
