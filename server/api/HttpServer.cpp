@@ -28,7 +28,12 @@ struct HttpServer::Impl {
     void handle(const httplib::Request& req, httplib::Response& res) {
         Request in;
         in.method = req.method;
-        in.path = req.path;
+        // The path as sent: the library's decoded path would turn "%2F" into a separator.
+        in.path = req.target.substr(0, req.target.find('?'));
+        if (const auto scheme = in.path.find("://"); scheme != std::string::npos && in.path.find('/') > scheme) {
+            const auto start = in.path.find('/', scheme + 3);  // absolute form: drop scheme and host
+            in.path = start == std::string::npos ? std::string() : in.path.substr(start);
+        }
         in.body = req.body;
         in.remoteAddr = req.remote_addr;
         for (const auto& [name, value] : req.headers) {

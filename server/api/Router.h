@@ -31,7 +31,7 @@ struct Reply {
 
 struct Request {
     std::string method;
-    std::string path;
+    std::string path;  // as sent, still percent-encoded; the router decodes each segment
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
     std::string remoteAddr;
@@ -75,6 +75,7 @@ public:
     // The largest limit any route has of its own, or `usual` when larger.
     size_t largestBodyLimit(size_t usual) const;
 
+    // The percent-decoded segments of a path as sent.
     static std::vector<std::string> segments(const std::string& path);
 
 private:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quizserver::test {
 namespace {
 
@@ -174,6 +176,37 @@ TEST(Search, ReadsThePercentDecodedPathSegment) {
     EXPECT_EQ(server.call("GET", "/players/search/%25", me).body.size(), 1u);
     EXPECT_EQ(server.call("GET", "/players/search/A%25B", me).body.size(), 1u);
     EXPECT_EQ(server.call("GET", "/players/search/AxB", me).body.size(), 0u);
+}
+
+TEST(Search, AnEncodedSlashOrDotsStayInTheName) {
+    LiveServer server(HttpOptions{"", "", 8, 4, 64 * 1024});
+    const std::string me = server.guestToken("search-slash");
+    const Id acdc = server.world.bot(5, "AC/DC");
+    const Id dots = server.world.bot(5, "Wait..");
+    const Id up = server.world.bot(5, "../infos");
+    auto ids = [&](const json& list) {
+        std::vector<Id> out;
+        for (const auto& p : list) out.push_back(std::stoll(p["identifier"].get<std::string>()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case { std::string path; int status; std::vector<Id> found; };
+    const std::vector<Case> cases = {
+        {"/players/search/AC%2FDC", 200, {acdc}},
+        {"/players/search/ac%2fdc", 200, {acdc}},
+        {"players/search/C%2FD/", 200, {acdc}},
+        {"/players/search/%2e%2e", 200, {dots, up}},
+        {"/players/search/%2E%2E%2Finfos", 200, {up}},
+        {"/players/search/..%2Finfos", 200, {up}},
+        {"/players/search/AC/DC", 404, {}},  // unencoded, the "/" separates segments
+    };
+    for (const auto& c : cases) {
+        const auto r = server.call("GET", c.path, me);
+        EXPECT_EQ(r.status, c.status) << c.path << ": " << r.raw;
+        if (c.status == 200 && r.body.is_array()) {
+            EXPECT_EQ(ids(r.body), c.found) << c.path;
+        }
+    }
 }
 
 TEST(Rankings, OverallIsTheHundredMostExperienced) {
