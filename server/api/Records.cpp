@@ -40,8 +40,8 @@ Json player(const PlayerView& v) {
     j["next_level_score"] = v.nextLevelScore;
     j["exp"] = p.exp;
     j["level"] = v.level;
-    j["rank"] = nullptr;
-    j["country_rank"] = nullptr;
+    j["rank"] = v.rank ? Json(std::to_string(*v.rank)) : Json();
+    j["country_rank"] = v.countryRank ? Json(std::to_string(*v.countryRank)) : Json();
     j["last_active"] = isoDate(p.lastActive);
     j["created_date"] = isoDate(p.created);
     j["games"] = p.games;

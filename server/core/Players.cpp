@@ -251,6 +251,10 @@ PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
     v.nextLevelPercent = level.percent;
     v.nextLevelScore = level.nextScore;
     v.nextLivesDate = progression::nextLifeAt(row, now);
+    if (self) {  // one indexed count each; other players' records in lists go without
+        v.rank = store_.playersAhead(row.id, row.exp) + 1;
+        if (row.country && *row.country != "global") v.countryRank = store_.playersAheadIn(*row.country, row.id, row.exp) + 1;
+    }
     v.row = std::move(row);
     return v;
 }

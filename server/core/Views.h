@@ -20,6 +20,9 @@ struct PlayerView {
     int nextLevelPercent = 0;
     int nextLevelScore = 0;
     Time nextLivesDate = 0;
+    // Places in the overall and the country leaderboards, from 1; the player's own record only.
+    std::optional<int> rank;
+    std::optional<int> countryRank;
 };
 
 struct ReviewView {

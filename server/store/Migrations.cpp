@@ -284,6 +284,13 @@ CREATE INDEX badge_category_tallies_best ON badge_category_tallies(category, rig
 -- A player's badges are read in list order on every record shown.
 CREATE INDEX player_badges_order ON player_badges(player_id);
 )sql"},
+    {6, R"sql(
+-- A player's own record carries its place in the overall and the country leaderboards,
+-- counted in leaderboard order (exp descending, then id).
+DROP INDEX players_exp;
+CREATE INDEX players_rank ON players(exp, id);
+CREATE INDEX players_country_rank ON players(country_id, exp, id);
+)sql"},
     };
     return steps;
 }

@@ -262,6 +262,21 @@ int SqliteStore::countPlayers() {
     return s.step() ? s.int32(0) : 0;
 }
 
+int SqliteStore::playersAhead(Id id, int exp) {
+    Lock lock(mutex_);
+    auto s = db_->prepare("SELECT COUNT(*) FROM players WHERE exp >= ?1 AND (exp > ?1 OR id < ?2)");
+    s.bind(1, exp).bind(2, id);
+    return s.step() ? s.int32(0) : 0;
+}
+
+int SqliteStore::playersAheadIn(const std::string& country, Id id, int exp) {
+    Lock lock(mutex_);
+    auto s = db_->prepare(
+        "SELECT COUNT(*) FROM players WHERE country_id = ?3 AND exp >= ?1 AND (exp > ?1 OR id < ?2)");
+    s.bind(1, exp).bind(2, id).bind(3, country);
+    return s.step() ? s.int32(0) : 0;
+}
+
 void SqliteStore::touchPlayer(Id id, Time when) {
     Lock lock(mutex_);
     auto s = db_->prepare("UPDATE players SET last_active=? WHERE id=?");

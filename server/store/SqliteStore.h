@@ -25,6 +25,8 @@ public:
     void updatePlayer(const PlayerRow& row) override;
     std::optional<PlayerRow> findPlayer(Id id) override;
     int countPlayers() override;
+    int playersAhead(Id id, int exp) override;
+    int playersAheadIn(const std::string& country, Id id, int exp) override;
     void touchPlayer(Id id, Time when) override;
     std::vector<Id> activeHumans(Time since, Id except, int limit) override;
     std::vector<Id> botIds() override;

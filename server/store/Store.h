@@ -27,6 +27,10 @@ public:
     virtual void updatePlayer(const PlayerRow& row) = 0;
     virtual std::optional<PlayerRow> findPlayer(Id id) = 0;
     virtual int countPlayers() = 0;
+    // Players ahead of one with `exp` and `id` in the overall leaderboard order (exp
+    // descending, then id), among all players or those of `country`.
+    virtual int playersAhead(Id id, int exp) = 0;
+    virtual int playersAheadIn(const std::string& country, Id id, int exp) = 0;
     virtual void touchPlayer(Id id, Time when) = 0;
     // Humans active since `since`, excluding `except`.
     virtual std::vector<Id> activeHumans(Time since, Id except, int limit) = 0;

@@ -62,6 +62,42 @@ TEST_F(Contract, PlayerReplies) {
     EXPECT_EQ(lookup.body["countryCode"], "fr");
 }
 
+TEST_F(Contract, OwnRecordCarriesItsPlacesInTheOverallAndCountryLeaderboards) {
+    auto guest = [&](const std::string& token, const char* country, int exp) {
+        const json body = {{"avatar_id", ""}, {"country_id", country}, {"firebase_token", token}, {"name", ""}, {"email", ""}};
+        const Id id = std::stoll(ok("POST", "guest/login", "", body.dump())["identifier"].get<std::string>());
+        PlayerRow row = *server.world.store().findPlayer(id);
+        row.exp = exp;
+        server.world.store().updatePlayer(row);
+        return id;
+    };
+    // Ties go to the earlier player, as on the leaderboard.
+    guest("fr-top", "fr", 900);
+    guest("de-mid", "de", 500);
+    guest("fr-tie-first", "fr", 300);
+    guest("fr-tie-second", "fr", 300);
+    guest("de-low", "de", 100);
+    guest("nowhere", "global", 200);
+    const json board = ok("GET", "players/leaderboard", "fr-top");
+    auto place = [&](const std::string& identifier) {
+        for (size_t i = 0; i < board.size(); ++i)
+            if (board[i]["identifier"] == identifier) return std::to_string(i + 1);
+        return std::string("absent");
+    };
+    struct Case { const char* token; json countryRank; };
+    const Case cases[] = {
+        {"fr-top", "1"}, {"de-mid", "1"}, {"fr-tie-first", "2"}, {"fr-tie-second", "3"}, {"de-low", "2"}, {"nowhere", nullptr},
+    };
+    for (const auto& c : cases) {
+        const json p = ok("GET", "players/infos", c.token);
+        EXPECT_EQ(contractProblem(p, "Player"), "") << c.token;
+        EXPECT_EQ(p["rank"], place(p["identifier"])) << c.token;
+        EXPECT_EQ(p["country_rank"], c.countryRank) << c.token;
+    }
+    EXPECT_EQ(ok("GET", "players/infos", "fr-top")["rank"], "1");
+    EXPECT_EQ(ok("GET", "players/infos", "fr-tie-second")["rank"], "4");
+}
+
 TEST_F(Contract, ReferenceLists) {
     const std::string me = server.guestToken("ref");
     const json en = ok("GET", "countries", me, "", "en");
