@@ -227,12 +227,28 @@ void scenario(const Settings& s, const std::filesystem::path& dir, bool tls, boo
 
 int main(int argc, char** argv) {
     Settings s;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    auto usage = [&](std::FILE* to) {
+        fmt::print(to,
+                   "usage: quiz_server_bench [--clients N] [--requests N] [--cycles N]\n"
+                   "  --clients N   concurrent keep-alive clients (default {})\n"
+                   "  --requests N  players/infos requests per client (default {})\n"
+                   "  --cycles N    answer cycles per client (default {})\n",
+                   s.clients, s.requests, s.cycles);
+    };
+    for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (i + 1 >= argc || (a != "--clients" && a != "--requests" && a != "--cycles")) {
+            usage(stderr);
+            return 2;
+        }
         const int v = std::max(1, std::atoi(argv[i + 1]));
         if (a == "--clients") s.clients = v;
         else if (a == "--requests") s.requests = v;
-        else if (a == "--cycles") s.cycles = v;
+        else s.cycles = v;
     }
     std::random_device rd;
     const auto dir = std::filesystem::temp_directory_path() / ("quiz-server-bench-" + std::to_string(rd()));

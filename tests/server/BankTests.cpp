@@ -5,10 +5,53 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace quizserver::test {
 namespace {
+
+TEST(QuestionBank, ReadersSeeWholeQuestionsWhileQuestionsAreAdded) {
+    TempDir dir;
+    SqliteStore store((dir.path() / "q.sqlite").string());
+    QuestionBank bank;
+    bank.load(fixtures() + "/questions", store);
+    const size_t before = bank.inCategory("history").size();
+    constexpr int kAdded = 300;
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!done) {
+                const auto pool = bank.inCategory("history", "fr");
+                for (const auto* q : pool)
+                    if (q->fr.question.empty() || bank.byNumber(q->number) != q) ++bad;
+                if (pool.size() < before || pool.size() > before + kAdded) ++bad;
+                if (!bank.inCategory("history", "en").empty() && bank.inCategory("history", "en").size() != before) ++bad;
+            }
+        });
+    for (int i = 0; i < kAdded; ++i) {
+        BankQuestion q;
+        q.number = 100000 + i;
+        q.textId = "added-" + std::to_string(i);
+        q.category = "history";
+        q.difficulty = "medium";
+        q.fr = {"Question " + std::to_string(i) + " ?", "Oui", {"Non", "Peut-être", "Jamais"}};
+        EXPECT_TRUE(bank.add(q));
+    }
+    done = true;
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(bank.inCategory("history", "fr").size(), before + kAdded);
+    EXPECT_EQ(bank.inCategory("history", "en").size(), before);
+    BankQuestion again;
+    again.number = 100000;
+    EXPECT_FALSE(bank.add(again));  // a number already there
+    EXPECT_EQ(bank.size(), bank.inCategory("history").size() + bank.inCategory("geography").size() +
+                               bank.inCategory("christmas").size());
+}
 
 TEST(QuestionBank, SkipsAndReportsBadOrDuplicatedEntries) {
     TempDir dir;
