@@ -1,6 +1,7 @@
 // The SDL drawing layer without any node tree: the software renderer, meshes, sprites, text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,54 @@ TEST_F(Offscreen, SvgSpritesRasteriseAtTheDrawnSize) {
     mesh.draw(*r, big);
     EXPECT_EQ(r->pixel(20, 20), (Pixel{0, 255, 0}));
     EXPECT_EQ(r->pixel(60, 20), (Pixel{0, 0, 255}));
+}
+
+// Nine-sliced cards at fractional scales and offsets: the slices meet without a gap, so no
+// background shows through along the slice edges anywhere inside the card.
+TEST(NineSlice, NoSeamsAtFractionalScales) {
+    constexpr const char* kCard =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="192" height="192" viewBox="0 0 192 192">)"
+        R"(<rect x="0" y="0" width="192" height="192" rx="32" ry="32" fill="#1D4E89"/></svg>)";
+    const Pixel card{0x1D, 0x4E, 0x89};
+    auto sprite = Sprite::fromBytes(kCard, "test/card");
+    ASSERT_TRUE(sprite);
+    struct Case {
+        float scale, ox, oy, w, h;
+    };
+    const Case cases[] = {{0.6667f, 10.3f, 7.6f, 450.f, 380.f},  {0.6667f, 3.5f, 2.5f, 301.f, 517.f},
+                          {0.5f, 11.25f, 4.75f, 333.f, 222.f},   {0.7391f, 0.41f, 9.9f, 400.f, 300.f},
+                          {0.3333f, 20.1f, 20.7f, 700.f, 900.f}, {1.37f, 1.6f, 2.3f, 200.f, 210.f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << k.scale << " at " << k.ox << "," << k.oy);
+        auto r = Renderer::createOffscreen(360, 360);
+        ASSERT_TRUE(r);
+        r->beginFrame(Color::white());
+        // y up, bottom-left of the box at pixel (ox, oy + h * scale).
+        const Affine2 m{k.scale, 0.f, 0.f, -k.scale, k.ox, k.oy + k.h * k.scale};
+        auto* tex = r->spriteTexture(*sprite, 192.f * k.scale, 192.f * k.scale);
+        ASSERT_TRUE(tex);
+        Mesh mesh;
+        mesh.sliced(m, Rect(0, 0, k.w, k.h), {48, 48, 48, 48}, {0.25f, 0.25f, 0.25f, 0.25f}, {}, Color::white());
+        mesh.draw(*r, tex);
+        // Inside the card, away from its outer edge and its rounded corners.
+        const int x0 = static_cast<int>(std::ceil(k.ox)) + 2;
+        const int y0 = static_cast<int>(std::ceil(k.oy)) + 2;
+        const int x1 = std::min(359, static_cast<int>(k.ox + k.w * k.scale) - 3);
+        const int y1 = std::min(359, static_cast<int>(k.oy + k.h * k.scale) - 3);
+        const int corner = static_cast<int>(std::ceil(34.f * k.scale)) + 2;
+        int bad = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const bool nearX = x < x0 + corner || x > x1 - corner;
+                const bool nearY = y < y0 + corner || y > y1 - corner;
+                if (nearX && nearY) continue;
+                const Pixel p = r->pixel(x, y);
+                const bool ok = std::abs(p.r - card.r) <= 6 && std::abs(p.g - card.g) <= 6 && std::abs(p.b - card.b) <= 6;
+                if (!ok && bad++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+            }
+        EXPECT_EQ(bad, 0);
+    }
 }
 
 TEST(Sprites, BadBytesDoNotDecode) {
