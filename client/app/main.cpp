@@ -2,7 +2,9 @@
 // command-line tools around it (step scripts, one-layout renders).
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -45,6 +47,10 @@ Usage: quiz [options]
                          headless and exit; needs --out
   --out FILE.png         where --render-layout writes the picture
   --size WxH             canvas size in pixels for --render-layout (default 1080x1920)
+  --settle SECONDS       game time --render-layout runs before the capture, so popups and
+                         texts have come in (default 1.5)
+  --language fr|en       play (or render) in French or English ("French", "English" too); kept
+                         in the settings for later runs
   --help                 this text
 
 Exit status: 0 success, 1 failure, 2 bad command line, 3 a script step failed.
@@ -62,7 +68,24 @@ struct Options {
     std::string renderLayout;
     std::string out;
     std::pair<int, int> size{1080, 1920};
+    double settle = 1.5;
+    std::string language;  // "fr", "en" or empty: the stored or the device's
 };
+
+// The settings key the game's start-up reads to pick its string tables.
+constexpr const char* kLanguageKey = "language_code";
+
+std::optional<std::string> parseLanguage(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "fr" || lower == "french") return "fr";
+    if (lower == "en" || lower == "english") return "en";
+    return std::nullopt;
+}
+
+void applyLanguage(const Options& o) {
+    if (!o.language.empty()) engine::Settings::setString(kLanguageKey, o.language);
+}
 
 std::optional<std::pair<int, int>> parseSize(std::string_view s) {
     const auto x = s.find('x');
@@ -110,6 +133,7 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
     std::filesystem::create_directories(data, ec);
     engine::Settings::open(data);
     engine::SecretStore::open(data);
+    applyLanguage(o);
     engine::UiSystem::setDefaults({});
     engine::AppConfig config;
     config.screenSize = {static_cast<float>(o.size.first), static_cast<float>(o.size.second)};
@@ -120,14 +144,23 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
         engine::App app(config);
         registerContent(app, launch);
         engine::Scene& scene = engine::SceneManager::createScene("RenderLayout");
+#ifdef QUIZ_HAVE_GAME
+        // The game's start-up piece that picks the string tables from the settings, so texts
+        // come in the language a run would show.
+        if (auto startup = engine::Layout::fromText("render/Startup",
+                                                    R"({"name": "Startup", "components": [{"type": "Initialization"}]})"))
+            scene.addRoot(startup->build());
+#endif
         auto root = engine::Layout::build(o.renderLayout);
         if (!root) {
             std::fprintf(stderr, "quiz: cannot load the layout %s\n", o.renderLayout.c_str());
             status = 1;
         } else {
             scene.addRoot(std::move(root));
-            // A few frames: start hooks, layout groups and first tweens settle.
-            for (int i = 0; i < 3; ++i) app.frame();
+            // Simulated time: start hooks and layout groups run, popups scale and fade in,
+            // timed texts appear. At least a few frames whatever the settle time.
+            const int frames = std::max(3, static_cast<int>(std::ceil(o.settle * 60.0)));
+            for (int i = 0; i < frames; ++i) app.frame();
             if (!engine::UiSystem::get().captureNow(o.out)) {
                 std::fprintf(stderr, "quiz: cannot write %s\n", o.out.c_str());
                 status = 1;
@@ -146,6 +179,7 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
     std::filesystem::create_directories(o.dataDir, ec);
     if (!engine::Settings::open(o.dataDir)) engine::Log::warning("settings: cannot open {}", o.dataDir);
     if (!engine::SecretStore::open(o.dataDir)) engine::Log::warning("secrets: cannot open {}", o.dataDir);
+    applyLanguage(o);
     engine::CurlTransport::Options http;
     http.caFile = o.caFile;
     engine::Http::setTransport(std::make_shared<engine::CurlTransport>(http));
@@ -228,6 +262,16 @@ int main(int argc, char** argv) {
             if (!value(o.renderLayout)) return usageError("--render-layout needs a layout path");
         } else if (a == "--out") {
             if (!value(o.out)) return usageError("--out needs a file");
+        } else if (a == "--settle") {
+            if (!value(v)) return usageError("--settle needs a number of seconds");
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), o.settle);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(o.settle >= 0.0 && o.settle <= 60.0))
+                return usageError("--settle: \"" + v + "\" is not a number of seconds (0..60)");
+        } else if (a == "--language") {
+            if (!value(v)) return usageError("--language needs fr or en");
+            auto l = parseLanguage(v);
+            if (!l) return usageError("--language: \"" + v + "\" is not fr, en, French or English");
+            o.language = *l;
         } else if (a == "--window" || a == "--size") {
             if (!value(v)) return usageError(std::string(a) + " needs WxH");
             auto s = parseSize(v);
