@@ -80,7 +80,9 @@ TEST_F(Gallery, DrawsEveryWidgetInTheLookOfTheGame) {
         {"TimerRingFill", 0.3f, 0.07f, dark, "radial fill: the last part before the top is empty"},
         {"GemRingFill", 0.2f, 0.2f, Color::rgba8(0x3D, 0xDC, 0xFF), "radial fill, 25 % counter-clockwise"},
         {"GemRingFill", 0.8f, 0.2f, dark, "radial fill, the other way is empty"},
-        {"ProgressBar", 0.5f, 0.35f, gold, "horizontal fill at 70 %"},
+        {"ProgressBar", 0.5f, 0.35f, gold, "progress bar filled to 70 %"},
+        {"ProgressBar", 0.03f, 0.35f, gold, "the fill's rounded end reaches into the track's"},
+        {"ProgressBar", 0.85f, 0.5f, dark, "the track past the fill"},
         {"ButtonsCard", 0.5f, 0.05f, card, "card"},
     };
     for (const Probe& p : probes) {
