@@ -481,6 +481,10 @@ int App::run() {
         frame();
         if (!rt.simulated && rt.config.targetFrameRate > 0.f)
             rt.clock->sleepUntil(started + 1.0 / rt.config.targetFrameRate);
+        else if (rt.simulated && Http::transport().inFlight() > 0)
+            // A fast clock would otherwise spend minutes of game time on one round trip, and
+            // a script's timed wait would end before the reply it waits for could arrive.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     broadcastQuit();
     return rt.exitCode;

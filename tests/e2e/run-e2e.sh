@@ -2,7 +2,8 @@
 # Runs the headless client against a real quiz-server over HTTPS on loopback, with a fresh
 # data directory and a throw-away certificate authority, driven by one step script.
 #   run-e2e.sh QUIZ QUIZ_SERVER MAKE_CERTS SCRIPT
-# The script may use @OUT@ for the run's folder (screenshots go there).
+# The script may use @OUT@ for the run's folder (screenshots go there), and "#> log TEXT"
+# lines for lines the client must log.
 set -euo pipefail
 quiz="$1" server="$2" make_certs="$3" script="$4"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quiz-e2e.XXXXXX")"
@@ -35,4 +36,11 @@ if [ "$status" -ne 0 ]; then
   echo "e2e: server log:"; tail -n 40 "$work/server.log"
   exit 1
 fi
+# "#> log TEXT" lines of the script name lines the client must have logged by the end: the
+# client ignores them as comments; they prove what the screens alone cannot show.
+while IFS= read -r want; do
+  if ! grep -qF -- "$want" "$work/client.log"; then
+    echo "e2e: the client never logged: $want"; tail -n 60 "$work/client.log"; exit 1
+  fi
+done < <(sed -n 's/^#> log //p' "$script")
 echo "e2e: $(basename "$script") passed"
