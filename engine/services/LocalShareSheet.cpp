@@ -9,6 +9,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThread.h"
 #include "engine/services/ServiceConfig.h"
+#include "engine/services/ServiceText.h"
 #include "engine/ui/render/Sprite.h"
 
 namespace engine {
@@ -60,9 +61,21 @@ void LocalShareSheet::share(std::string text, std::string picturePath, std::func
         SpritePtr picture = picture_.empty() ? nullptr : Sprite::fromFile(picture_);
         if (!picture_.empty() && !picture) Log::error("share: cannot read the picture {}", picture_);
         dialog->sharePicture->node().setActive(picture != nullptr);
+        // Without a picture the card drops the picture's band (its height and the gap under it).
+        Node& area = dialog->sharePicture->node();
+        Node* card = area.parent();
+        if (!picture && card && dialog->shareText) {
+            const RectTransform& text = dialog->shareText->node().rect();
+            const float pictureBottom = -area.rect().anchoredPosition().y + area.rect().sizeDelta().y;
+            const float textTop = card->rect().sizeDelta().y - text.anchoredPosition().y - text.sizeDelta().y;
+            const float band = textTop + area.rect().anchoredPosition().y;  // from the picture's top to the text
+            if (band > 0.f && textTop > pictureBottom)
+                card->rect().setSizeDelta({card->rect().sizeDelta().x, card->rect().sizeDelta().y - band});
+        }
         if (picture) dialog->sharePicture->setSprite(std::move(picture));
     }
     dialog->onAnswer = [this](bool confirmed) { finish(confirmed); };
+    ServiceText::localize(*tree);
     dialog_ = dialog;
     dialogLife_ = dialog->lifetime();
     SceneManager::persistentScene().addRoot(std::move(tree));

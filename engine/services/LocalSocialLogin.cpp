@@ -15,6 +15,8 @@
 #include "engine/platform/MainThread.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/services/ServiceConfig.h"
+#include "engine/services/ServiceText.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
 
 namespace engine {
 
@@ -92,14 +94,14 @@ bool LocalSocialLogin::dialogOpen() const {
 std::string LocalSocialLogin::describePermissions(const std::vector<std::string>& permissions) {
     std::vector<std::string> words;
     for (const auto& p : permissions) {
-        if (p == "public_profile") words.emplace_back("public profile");
-        else if (p == "email") words.emplace_back("email address");
-        else if (p == "user_friends") words.emplace_back("friends list");
+        if (p == "public_profile") words.push_back(ServiceText::tr("public profile"));
+        else if (p == "email") words.push_back(ServiceText::tr("email address"));
+        else if (p == "user_friends") words.push_back(ServiceText::tr("friends list"));
         else if (!p.empty()) words.push_back(p);
     }
     std::string out;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i) out += i + 1 == words.size() ? " and " : ", ";
+        if (i) out += i + 1 == words.size() ? ServiceText::tr(" and ") : std::string(", ");
         out += words[i];
     }
     return out;
@@ -122,6 +124,7 @@ void LocalSocialLogin::logInWithReadPermissions(std::vector<std::string> permiss
     done_ = std::move(done);
     dialog_ = dialog;
     dialogLife_ = dialog->lifetime();
+    ServiceText::localize(*tree);
     SceneManager::persistentScene().addRoot(std::move(tree));
     dialog->show(*this, ServiceConfig::getString("social_app_name", "Quiz"), asked_);
     if (coverChanged_) coverChanged_(true);
@@ -130,12 +133,12 @@ void LocalSocialLogin::logInWithReadPermissions(std::vector<std::string> permiss
 void LocalSocialLogin::onContinue(const Identity& typed) {
     Identity who{trim(typed.name), trim(typed.email)};
     if (who.name.empty()) {
-        dialog_->setStatus("Enter the name to sign in with.");
+        dialog_->setStatus(ServiceText::tr("Enter the name to sign in with."));
         return;
     }
     std::string base = ServiceConfig::serverUrl();
     if (base.empty()) {
-        dialog_->setStatus("No game server to sign in with.");
+        dialog_->setStatus(ServiceText::tr("No game server to sign in with."));
         Log::error("social: no server URL for social/token");
         return;
     }
@@ -145,7 +148,7 @@ void LocalSocialLogin::onContinue(const Identity& typed) {
     request.url = base + "social/token";
     request.headers = {{"Content-Type", "application/json"}};
     request.body = nlohmann::json{{"name", who.name}, {"email", who.email}}.dump();
-    dialog_->setStatus("Signing in…");
+    dialog_->setStatus(ServiceText::tr("Signing in…"));
     dialog_->setBusy(true);
     dialog_->watch(Http::send(std::move(request)), [this, who](const WebRequest& reply) { onTokenReply(who, reply); });
 }
@@ -167,7 +170,7 @@ void LocalSocialLogin::onTokenReply(const Identity& who, const WebRequest& reply
         Log::info("social/token: {}", why);
         if (dialogOpen()) {
             dialog_->setBusy(false);
-            dialog_->setStatus("Could not sign in: " + why);
+            dialog_->setStatus(ServiceText::tr("Could not sign in: ") + why);
         }
         return;
     }
@@ -263,16 +266,20 @@ void SocialConsentDialog::show(LocalSocialLogin& owner, const std::string& appNa
     owner_ = &owner;
     if (permissionsText) {
         const std::string what = LocalSocialLogin::describePermissions(permissions);
-        permissionsText->setText(what.empty() ? appName + " would like you to sign in."
-                                              : appName + " would like your " + what + ".");
+        permissionsText->setText(what.empty() ? appName + ServiceText::tr(" would like you to sign in.")
+                                              : appName + ServiceText::tr(" would like your ") + what + ".");
     }
     const auto& list = owner.identities();
     if (identityList && !identityRow.empty()) {
+        std::size_t rows = 0;
+        float rowsHeight = 0.f;
         for (std::size_t i = 0; i < list.size() && i < kIdentitiesShown; ++i) {
             Node* row = identityRow.instantiate(*identityList);
             auto* r = row ? row->getComponent<SocialIdentityRow>() : nullptr;
             if (!r) continue;
             r->index = static_cast<int>(i);
+            rowsHeight += row->rect().sizeDelta().y;
+            ++rows;
             if (r->nameText) r->nameText->setText(list[i].name);
             if (r->emailText) r->emailText->setText(list[i].email);
             if (list[i].email.empty() && r->nameText && r->emailText) {  // the name alone sits mid-row
@@ -281,10 +288,32 @@ void SocialConsentDialog::show(LocalSocialLogin& owner, const std::string& appNa
                 r->nameText->setAlignment(TextAnchor::Left);
             }
         }
-        identityList->setActive(!list.empty());
+        identityList->setActive(rows > 0);
+        closeListGap(rows, rowsHeight);
     }
     if (!list.empty()) choose(0);
     setStatus({});
+}
+
+// The list area is sized for the most rows shown; with fewer (or none) the fields below move up
+// and the card shrinks by the same height, so no empty band sits between the header and the Name field.
+void SocialConsentDialog::closeListGap(std::size_t rows, float rowsHeight) {
+    const auto* group = identityList->getComponent<VerticalLayoutGroup>();
+    const float spacing = group ? group->spacing : 0.f;
+    const float listHeight = identityList->rect().sizeDelta().y;
+    const float used = rows ? rowsHeight + spacing * static_cast<float>(rows - 1) : -spacing;
+    const float gap = listHeight - used;
+    if (gap <= 0.f) return;
+    const float listBottom = identityList->rect().anchoredPosition().y - listHeight;
+    Node* card = identityList->parent();
+    if (!card) return;
+    for (std::size_t i = 0; i < card->childCount(); ++i) {
+        Node& child = card->child(i);
+        RectTransform& r = child.rect();
+        if (&child == identityList || r.anchorMax().y < 1.f || r.anchoredPosition().y > listBottom) continue;
+        r.setAnchoredPosition({r.anchoredPosition().x, r.anchoredPosition().y + gap});
+    }
+    card->rect().setSizeDelta({card->rect().sizeDelta().x, card->rect().sizeDelta().y - gap});
 }
 
 void SocialConsentDialog::choose(int index) {

@@ -129,6 +129,8 @@ public:
     void release();
 
 private:
+    void closeListGap(std::size_t rows, float rowsHeight);
+
     LocalSocialLogin* owner_ = nullptr;
     std::shared_ptr<WebRequest> pending_;
     std::function<void(const WebRequest&)> pendingDone_;

@@ -21,6 +21,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/services/ServiceConfig.h"
+#include "engine/services/ServiceText.h"
 #include "engine/ui/widgets/Text.h"
 
 namespace engine {
@@ -185,6 +186,7 @@ struct SimulatedAdNetwork::Impl {
             Log::error("services/AdOverlay: no AdOverlay component on its root");
             return nullptr;
         }
+        ServiceText::localize(*tree);
         overlayNode = &SceneManager::persistentScene().addRoot(std::move(tree));
         overlay = controller;
         overlayLife = controller->lifetime();
@@ -298,7 +300,7 @@ void SimulatedAdNetwork::showRewardedVideo(std::string_view placementName) {
     m.raise([](AdListener& l) { l.onRewardedVideoAdStarted(); });
     m.raise([placement](AdListener& l) { l.onImpressionSuccess({"rewarded_video", placement.name, "simulated", 0.01}); });
 
-    overlay->configure("Reward video", static_cast<float>(ServiceConfig::getNumber("ads_reward_seconds", 5.0)), true);
+    overlay->configure(ServiceText::tr("Reward video"), static_cast<float>(ServiceConfig::getNumber("ads_reward_seconds", 5.0)), true);
     overlay->onCountdownEnd = [&m] { m.raise([](AdListener& l) { l.onRewardedVideoAdEnded(); }); };
     overlay->onClick = [&m, placement, clickUrl] {
         m.raise([placement](AdListener& l) { l.onRewardedVideoAdClicked(placement); });
@@ -338,7 +340,7 @@ void SimulatedAdNetwork::showInterstitial(std::string_view placementName) {
     m.raise([](AdListener& l) { l.onInterstitialAdShowSucceeded(); });
     m.raise([placement](AdListener& l) { l.onImpressionSuccess({"interstitial", placement, "simulated", 0.005}); });
 
-    overlay->configure("Sponsored", static_cast<float>(ServiceConfig::getNumber("ads_interstitial_seconds", 3.0)), false);
+    overlay->configure(ServiceText::tr("Sponsored"), static_cast<float>(ServiceConfig::getNumber("ads_interstitial_seconds", 3.0)), false);
     overlay->onClick = [&m, clickUrl] {
         m.raise([](AdListener& l) { l.onInterstitialAdClicked(); });
         if (clickUrl.empty()) Log::info("ads: click-through");

@@ -1,0 +1,93 @@
+#include "engine/services/ServiceText.h"
+
+#include "engine/core/Node.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Settings.h"
+#include "engine/ui/widgets/Text.h"
+
+namespace engine::ServiceText {
+
+namespace {
+
+struct Pair {
+    std::string_view en;
+    std::string_view fr;
+};
+
+// French typography: a no-break space before ":" (and before "?" "!" should a text need one).
+constexpr Pair kTexts[] = {
+    {"Share", "Partager"},
+    {"Cancel", "Annuler"},
+    {"Sign in", "Se connecter"},
+    {"Continue", "Continuer"},
+    {"Name", "Nom"},
+    {"Your name", "Votre nom"},
+    {"Email (optional)", "E-mail (facultatif)"},
+    {"Sponsored", "Sponsorisé"},
+    {"Reward video", "Vidéo récompensée"},
+    {"Learn more", "En savoir plus"},
+    {"A word from our sponsor. Your game goes on right after.",
+     "Un mot de notre sponsor. Votre partie reprend juste après."},
+    {"Enter the name to sign in with.", "Saisissez le nom avec lequel vous connecter."},
+    {"No game server to sign in with.", "Aucun serveur de jeu pour se connecter."},
+    {"Signing in…", "Connexion…"},
+    {"Could not sign in: ", "Connexion impossible\u00A0: "},
+    {" would like you to sign in.", " souhaite que vous vous connectiez."},
+    {" would like your ", " souhaite accéder à\u00A0: "},
+    {"public profile", "profil public"},
+    {"email address", "adresse e-mail"},
+    {"friends list", "liste d’amis"},
+    {" and ", " et "},
+};
+
+// Label node -> its English text (the layouts' text, kept here so a French run can be reopened in English).
+struct Label {
+    std::string_view node;
+    std::string_view en;
+};
+
+constexpr Label kLabels[] = {
+    {"SocialConsentTitle", "Sign in"},
+    {"SocialConsentNameLabel", "Name"},
+    {"SocialConsentNamePlaceholder", "Your name"},
+    {"SocialConsentEmailLabel", "Email (optional)"},
+    {"SocialConsentCancelLabel", "Cancel"},
+    {"SocialConsentContinueLabel", "Continue"},
+    {"ShareTitle", "Share"},
+    {"ShareCancelLabel", "Cancel"},
+    {"ShareConfirmLabel", "Share"},
+    {"AdTitle", "Sponsored"},
+    {"AdBody", "A word from our sponsor. Your game goes on right after."},
+    {"AdClickThroughLabel", "Learn more"},
+};
+
+}  // namespace
+
+bool french() {
+    const std::string code = Settings::getString("language_code", "");
+    if (!code.empty()) return code == "fr";
+    return Device::systemLanguage().rfind("fr", 0) == 0;
+}
+
+std::string tr(std::string_view english) {
+    if (french())
+        for (const Pair& p : kTexts)
+            if (p.en == english) return std::string(p.fr);
+    return std::string(english);
+}
+
+void localize(Node& root) {
+    const bool fr = french();
+    for (const Label& label : kLabels) {
+        Node* node = root.name() == label.node ? &root : root.findDescendant(label.node);
+        Text* text = node ? node->getComponent<Text>() : nullptr;
+        if (!text) continue;
+        std::string_view value = label.en;
+        if (fr)
+            for (const Pair& p : kTexts)
+                if (p.en == label.en) value = p.fr;
+        text->setText(std::string(value));
+    }
+}
+
+}  // namespace engine::ServiceText

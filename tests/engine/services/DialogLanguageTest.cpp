@@ -1,0 +1,138 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Node.h"
+#include "engine/platform/SecretStore.h"
+#include "engine/platform/Settings.h"
+#include "engine/services/LocalShareSheet.h"
+#include "engine/services/LocalSocialLogin.h"
+#include "engine/services/SimulatedAdNetwork.h"
+#include "engine/testing/TestApp.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/engine/services/ServicesTestSupport.h"
+
+using namespace engine;
+using servicestest::ServiceKnobs;
+
+namespace {
+
+struct DialogFixture : ::testing::Test {
+    ServiceKnobs knobs;
+    engine::testing::TestApp app;
+
+    DialogFixture() {
+        Settings::open(knobs.dir.path());
+        SecretStore::open(knobs.dir.path());
+    }
+    ~DialogFixture() override {
+        SecretStore::close();
+        Settings::close();
+    }
+    // QUIZ_DIALOG_SHOTS=<dir> keeps a picture of each dialog for a look by eye.
+    void shoot(const std::string& name) {
+        app.step(1);
+        if (const char* dir = std::getenv("QUIZ_DIALOG_SHOTS")) {
+            EXPECT_TRUE(UiSystem::get().captureNow(std::string(dir) + "/" + name + ".png"));
+        }
+    }
+};
+
+struct Words {
+    const char* language;
+    const char* shareConfirm;
+    const char* shareCancel;
+    const char* consentContinue;
+    const char* consentTitle;
+    const char* adClick;
+    const char* adTitle;
+};
+
+constexpr Words kWords[] = {
+    {"en", "Share", "Cancel", "Continue", "Sign in", "Learn more", "Sponsored"},
+    {"fr", "Partager", "Annuler", "Continuer", "Se connecter", "En savoir plus", "Sponsorisé"},
+};
+
+TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
+    knobs.set("ads_load_delay_ms", "0");
+    ServiceConfig::setServerUrl("https://quiz.test/");
+    std::string seen[2][3];
+    for (std::size_t i = 0; i < std::size(kWords); ++i) {
+        const Words& w = kWords[i];
+        SCOPED_TRACE(w.language);
+        Settings::setString("language_code", w.language);
+
+        LocalShareSheet sheet;
+        sheet.share("9 right answers", "", {});
+        shoot(std::string("share-") + w.language);
+        EXPECT_EQ(app.readText("ShareConfirm"), w.shareConfirm);
+        EXPECT_EQ(app.readText("ShareCancel"), w.shareCancel);
+        EXPECT_EQ(app.readText("ShareTitle"), w.shareConfirm);
+        seen[i][0] = app.readText("ShareConfirm");
+        app.tap("ShareCancel");
+        app.step(1);
+
+        LocalSocialLogin social;
+        social.init([](bool) {}, {});
+        app.step(1);
+        social.logInWithReadPermissions({"public_profile"}, {});
+        shoot(std::string("consent-") + w.language);
+        EXPECT_EQ(app.readText("SocialConsentContinue"), w.consentContinue);
+        EXPECT_EQ(app.readText("SocialConsentCancel"), w.shareCancel);
+        EXPECT_EQ(app.readText("SocialConsentTitle"), w.consentTitle);
+        seen[i][1] = app.readText("SocialConsentContinue");
+        app.tap("SocialConsentCancel");
+        app.step(1);
+
+        SimulatedAdNetwork network;
+        network.init("0a1b2c3d4");
+        network.loadInterstitial();
+        ASSERT_TRUE(app.stepUntil([&] { network.flushEvents(); return network.isInterstitialReady(); }, 2000,
+                                  "interstitial ready"));
+        network.showInterstitial("Turn_Complete");
+        shoot(std::string("ad-") + w.language);
+        ASSERT_TRUE(network.showing());
+        EXPECT_EQ(app.readText("AdClickThrough"), w.adClick);
+        EXPECT_EQ(app.readText("AdTitle"), w.adTitle);
+        seen[i][2] = app.readText("AdClickThrough");
+        app.tap("AdClose");
+        app.step(1);
+        EXPECT_FALSE(app.exists("AdOverlay"));
+    }
+    for (int d = 0; d < 3; ++d) EXPECT_NE(seen[0][d], seen[1][d]) << "dialog " << d;
+}
+
+TEST_F(DialogFixture, EmptyDeviceLanguageSettingFallsBackToTheDevice) {
+    // No "language_code": the device decides; the test machine's is whatever it is, so only
+    // check that an explicit code wins over it.
+    Settings::setString("language_code", "de");
+    LocalShareSheet sheet;
+    sheet.share("text", "", {});
+    app.step(1);
+    EXPECT_EQ(app.readText("ShareConfirm"), "Share") << "languages other than French get English";
+    app.tap("ShareCancel");
+}
+
+TEST_F(DialogFixture, UnusedAreasLeaveNoEmptyBands) {
+    LocalShareSheet sheet;
+    sheet.share("text", "", {});
+    app.step(1);
+    EXPECT_FALSE(app.exists("SharePicture"));
+    // The text starts where the picture would have: just under the header.
+    EXPECT_FLOAT_EQ(app.find("ShareCard").rect().sizeDelta().y, 712.f);
+    app.tap("ShareCancel");
+    app.step(1);
+
+    ServiceConfig::setServerUrl("https://quiz.test/");
+    LocalSocialLogin social;  // nobody signed in before: no identity rows
+    social.init([](bool) {}, {});
+    app.step(1);
+    social.logInWithReadPermissions({"public_profile"}, {});
+    app.step(1);
+    EXPECT_FALSE(app.exists("SocialIdentityList"));
+    const float permissionsBottom = app.find("SocialConsentPermissions").rect().anchoredPosition().y - 130.f;
+    EXPECT_FLOAT_EQ(app.find("SocialConsentNameLabel").rect().anchoredPosition().y, permissionsBottom - 24.f);
+    app.tap("SocialConsentCancel");
+}
+
+}  // namespace
