@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Node.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
 #include "engine/services/LocalShareSheet.h"
@@ -102,15 +103,29 @@ TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
     for (int d = 0; d < 3; ++d) EXPECT_NE(seen[0][d], seen[1][d]) << "dialog " << d;
 }
 
-TEST_F(DialogFixture, EmptyDeviceLanguageSettingFallsBackToTheDevice) {
-    // No "language_code": the device decides; the test machine's is whatever it is, so only
-    // check that an explicit code wins over it.
-    Settings::setString("language_code", "de");
-    LocalShareSheet sheet;
-    sheet.share("text", "", {});
-    app.step(1);
-    EXPECT_EQ(app.readText("ShareConfirm"), "Share") << "languages other than French get English";
-    app.tap("ShareCancel");
+TEST_F(DialogFixture, TheSettingWinsAndTheDeviceDecidesWithoutIt) {
+    struct Case {
+        const char* setting;  // nullptr: never set
+        const char* device;
+        const char* confirm;
+    };
+    const Case cases[] = {
+        {nullptr, "fr-FR", "Partager"}, {"", "fr_CA", "Partager"}, {nullptr, "en-US", "Share"},
+        {"en", "fr-FR", "Share"},       {"fr", "en-GB", "Partager"}, {"de", "fr-FR", "Share"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + " / " + c.device);
+        if (c.setting) Settings::setString("language_code", c.setting);
+        else Settings::deleteKey("language_code");
+        Device::setSystemLanguage(std::string(c.device));
+        LocalShareSheet sheet;
+        sheet.share("text", "", {});
+        app.step(1);
+        EXPECT_EQ(app.readText("ShareConfirm"), c.confirm);
+        app.tap("ShareCancel");
+        app.step(1);
+    }
+    Device::setSystemLanguage(std::nullopt);
 }
 
 TEST_F(DialogFixture, UnusedAreasLeaveNoEmptyBands) {
