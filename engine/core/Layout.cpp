@@ -120,7 +120,7 @@ private:
     };
     struct Pending {
         Component* component;
-        const json* spec;
+        const json* fields;  // the component's object in the layout
         const ComponentTypeInfo* info;
         Node* node;
         int instance;
@@ -252,7 +252,7 @@ private:
     void bindAll() {
         for (const Pending& p : pending_) {
             cur_ = &p;
-            for (auto it = p.spec->begin(); it != p.spec->end(); ++it) {
+            for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const std::string& key = it.key();
                 if (key == "type" || key == "enabled" || isComment(key)) continue;
                 field_ = key;

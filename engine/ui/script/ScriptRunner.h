@@ -74,7 +74,7 @@ public:
     int runToEnd(int maxFrames = 1000000);
 
     // The lookups scripts use, for tests as well.
-    static Node* findNode(std::string_view spec);
+    static Node* findNode(std::string_view where);
     static bool isVisible(const Node* node);
     static std::string textOf(const Node& node);
     static Node* findPressableWithText(std::string_view text);

@@ -142,12 +142,12 @@ AudioClipPtr Audio::clip(std::string_view name) {
                 const int frameBytes = impl_->channels * (SDL_AUDIO_BITSIZE(impl_->format) / 8);
                 seconds = static_cast<double>(data->chunk->alen) / (frameBytes * impl_->frequency);
             } else {
-                SDL_AudioSpec spec;
+                SDL_AudioSpec format;
                 Uint8* buf = nullptr;
                 Uint32 len = 0;
-                if (SDL_LoadWAV(path.string().c_str(), &spec, &buf, &len)) {
+                if (SDL_LoadWAV(path.string().c_str(), &format, &buf, &len)) {
                     seconds = static_cast<double>(len) /
-                              (spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.freq);
+                              (format.channels * (SDL_AUDIO_BITSIZE(format.format) / 8) * format.freq);
                     SDL_FreeWAV(buf);
                 } else {
                     seconds = 1.0;  // unknown length without a decoder; a second is a fair guess

@@ -197,10 +197,10 @@ ScriptRunner::~ScriptRunner() {
     if (App::current() == &app_) app_.removeStage(stage_);
 }
 
-Node* ScriptRunner::findNode(std::string_view spec) {
-    const std::size_t slash = spec.find('/');
-    const std::string_view first = spec.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : spec.substr(slash + 1);
+Node* ScriptRunner::findNode(std::string_view where) {
+    const std::size_t slash = where.find('/');
+    const std::string_view first = where.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : where.substr(slash + 1);
     if (rest.empty()) return eachSceneTopFirst([&](Node& root) { return searchReverse(root, first); });
     // A path: the first node of that name from which the rest of the path resolves.
     Node* head = eachSceneTopFirst([&](Node& root) {

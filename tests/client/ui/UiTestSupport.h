@@ -20,6 +20,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/engine/ui/UiTestSupport.h"  // writeSilentWav
 
 namespace orvanel::test {
 
@@ -28,28 +29,6 @@ public:
     int afterCloseCalls = 0;
     void AfterClose() override { ++afterCloseCalls; }
 };
-
-inline void writeSilentWav(const std::filesystem::path& path, double seconds = 0.1, int rate = 22050) {
-    const auto samples = static_cast<std::uint32_t>(seconds * rate);
-    const std::uint32_t dataBytes = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    const std::vector<char> zeros(dataBytes, 0);
-    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-}
 
 // The settings store the game always has open (the string tables keep the language there).
 struct SettingsStore : ::testing::Environment {
@@ -75,7 +54,7 @@ struct ResourceRoots {
         RegisterUiComponents();
         sounds = std::filesystem::temp_directory_path() / ("quiz_ui_tests_" + std::to_string(::getpid()));
         std::filesystem::create_directories(sounds / "sounds");
-        for (const char* clip : {"PopupClose", "Button"}) writeSilentWav(sounds / "sounds" / (std::string(clip) + ".wav"));
+        for (const char* clip : {"PopupClose", "Button"}) engine::test::writeSilentWav((sounds / "sounds" / (std::string(clip) + ".wav")).string(), 0.1);
         engine::Resources::setRoots({QUIZ_UI_FIXTURES_DIR, sounds, std::filesystem::path(QUIZ_ASSETS_DIR) / "resources"});
         engine::Layout::clearCache();
     }
