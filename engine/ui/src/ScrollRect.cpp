@@ -44,6 +44,9 @@ void ScrollRect::declare(Fields<ScrollRect>& f) {
     f.value("inertia", &ScrollRect::inertia);
     f.value("decelerationRate", &ScrollRect::decelerationRate);
     f.event("onValueChanged", &ScrollRect::onValueChanged);
+    f.event("onBeginDrag", &ScrollRect::onBeginDragEvent);
+    f.event("onDrag", &ScrollRect::onDragEvent);
+    f.event("onEndDrag", &ScrollRect::onEndDragEvent);
 }
 
 Node& ScrollRect::viewNode() const { return viewport ? *viewport : node(); }
@@ -131,6 +134,7 @@ bool ScrollRect::onBeginDrag(PointerEvent& e) {
     contentStart_ = contentPosition();
     velocity_ = {};
     dragging_ = true;
+    onBeginDragEvent.invoke(e);
     return true;
 }
 
@@ -146,11 +150,14 @@ bool ScrollRect::onDrag(PointerEvent& e) {
         if (offset.y != 0.f) position.y -= rubberDelta(offset.y, view.height);
     }
     setContentPosition(position);
+    onDragEvent.invoke(e);
     return true;
 }
 
-bool ScrollRect::onEndDrag(PointerEvent&) {
+bool ScrollRect::onEndDrag(PointerEvent& e) {
+    const bool was = dragging_;
     dragging_ = false;
+    if (was) onEndDragEvent.invoke(e);
     return true;
 }
 

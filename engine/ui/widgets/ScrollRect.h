@@ -29,6 +29,11 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f;
     Event<Vec2> onValueChanged;
+    // The drag phases the view took, after it moved its content: for the pagers and pull-to-refresh
+    // that sit on a scroll view. Layouts bind them like any event ("onBeginDrag": "Home.onDragMethod").
+    Event<const PointerEvent&> onBeginDragEvent;
+    Event<const PointerEvent&> onDragEvent;
+    Event<const PointerEvent&> onEndDragEvent;
 
     static void declare(Fields<ScrollRect>& f);
 
