@@ -80,7 +80,7 @@ struct CurlTransport::Impl {
         auto* t = static_cast<Transfer*>(user);
         const std::string_view line = trim(std::string_view(data, size * count));
         if (line.starts_with("HTTP/")) {
-            // A new response (after a redirect or a 100): forget the previous one's headers.
+            // A new response (after a 100): forget the previous one's headers.
             t->statusLine = std::string(line);
             t->responseHeaders.clear();
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
@@ -116,10 +116,11 @@ struct CurlTransport::Impl {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        // Redirects are not followed: the game's calls never need one, and following would hand
+        // the access token to whatever host (and scheme) the Location names. A 3xx is the reply.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        // No Accept-Encoding: the replies are small JSON, and compressing them (brotli above all)
+        // costs the server and the client more than the bytes it saves (bench/engine/http).
         curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
         curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);

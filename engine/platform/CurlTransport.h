@@ -11,6 +11,7 @@ namespace engine {
 // libcurl multi interface, polled on the main thread. One multi handle: connections are kept alive
 // and reused. TLS certificates and host names are always verified; `caFile` adds a trusted
 // certificate authority file (empty: the system store). Only the connect phase has a time-out.
+// Redirects are never followed (a 3xx is reported as that status) and no compression is offered.
 class CurlTransport final : public HttpTransport {
 public:
     struct Options {

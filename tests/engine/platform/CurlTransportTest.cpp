@@ -316,6 +316,11 @@ public:
         if (thread_.joinable()) thread_.join();
         return received_;
     }
+    // Stops listening and returns what arrived, perhaps nothing.
+    std::string close() {
+        ::shutdown(listener_, SHUT_RDWR);
+        return request();
+    }
 
 private:
     void serve() {
@@ -367,7 +372,42 @@ TEST(CurlTransportWire, HeadersGoOutInTheOrderGivenAndEmptyOnesAreKept) {
         << wire;
     EXPECT_NE(wire.find("Content-Length: 2\r\n"), std::string::npos) << wire;
     EXPECT_EQ(wire.find("Expect"), std::string::npos) << wire;
+    // Compressing small JSON replies costs more than it saves; brotli costs several times a request.
+    EXPECT_EQ(wire.find("Accept-Encoding"), std::string::npos) << wire;
     EXPECT_EQ(wire.substr(wire.size() - 6), "\r\n\r\n{}");
+}
+
+// A redirect would carry the access token to its target, plain HTTP included: it is reported as
+// the reply it is, and the target never hears from the client.
+TEST_F(CurlTransportTest, RedirectsAreReportedNotFollowed) {
+    auto t = trusting();
+    const struct {
+        int status;
+        bool toPlainHttp;
+    } cases[] = {{302, true}, {301, true}, {307, false}, {308, true}};
+    for (const auto& c : cases) {
+        RawExchange target;
+        httplib::SSLServer redirecting(pki->serverCert.c_str(), pki->serverKey.c_str());
+        const std::string location = c.toPlainHttp ? target.url("/players/infos") : server.url("/echo");
+        redirecting.Get("/players/infos", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(location, c.status);
+        });
+        const int port = redirecting.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { redirecting.listen_after_bind(); });
+        while (!redirecting.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        auto r = Http::send(HttpRequest{HttpMethod::Get,
+                                        "https://127.0.0.1:" + std::to_string(port) + "/players/infos",
+                                        {{"access_token", "secret-token"}, {"player_id", "p-1"}}});
+        ASSERT_TRUE(finish(*t, *r)) << c.status;
+        EXPECT_FALSE(r->networkError()) << c.status << ": " << r->error();
+        EXPECT_EQ(r->status(), c.status);
+        EXPECT_EQ(r->responseHeader("Location"), location) << c.status;
+        EXPECT_EQ(target.close(), "") << c.status;
+        redirecting.stop();
+        thread.join();
+    }
+    EXPECT_TRUE(server.seen().empty());
 }
 
 }  // namespace
