@@ -11,13 +11,6 @@ namespace {
 // The picture of a proposal comes inside the body, as a data URL of a photo.
 constexpr size_t kProposalBodyMax = 2 * 1024 * 1024;
 
-// An Answer record: {"name": text}.
-std::string answerName(const nlohmann::json& v, const char* key) {
-    if (v.is_null()) return {};
-    if (!v.is_object()) throw ApiError::badRequest(std::string(key) + " must hold answers {\"name\": ...}");
-    return Body(v).text("name");
-}
-
 ProposalInput proposalInput(const Call& c) {
     const Body b = c.body();
     ProposalInput in;
@@ -28,13 +21,7 @@ ProposalInput proposalInput(const Call& c) {
     in.name = b.text("name");
     in.language = b.text("language");
     in.picture = b.text("picture");
-    // The list of answers is read from the raw record (Body reads scalars and objects).
-    const auto raw = nlohmann::json::parse(c.request().body, nullptr, false);
-    const auto it = raw.is_object() ? raw.find("incorrect_answers") : raw.end();
-    if (raw.is_object() && it != raw.end() && !it->is_null()) {
-        if (!it->is_array()) throw ApiError::badRequest("incorrect_answers must be a list of answers");
-        for (const auto& a : *it) in.wrong.push_back(answerName(a, "incorrect_answers"));
-    }
+    for (const Body& a : b.objects("incorrect_answers")) in.wrong.push_back(a.text("name"));
     return in;
 }
 } // namespace

@@ -48,13 +48,7 @@ Id Call::player() {
     return *player_;
 }
 
-Body Call::body() const {
-    if (req_.body.find_first_not_of(" \t\r\n") == std::string::npos) return Body(nlohmann::json::object());
-    nlohmann::json j = nlohmann::json::parse(req_.body, nullptr, false);
-    if (j.is_discarded()) throw ApiError::badRequest("the body is not JSON");
-    if (!j.is_object()) throw ApiError::badRequest("the body must be a JSON object");
-    return Body(std::move(j));
-}
+Body Call::body() const { return Body::parse(req_.body); }
 
 namespace {
 int hexValue(char c) {
@@ -98,7 +92,13 @@ std::vector<std::string> Router::segments(const std::string& path) {
 }
 
 void Router::add(const std::string& method, const std::string& pattern, Handler handler, std::optional<size_t> maxBody) {
-    routes_.push_back({method, segments(pattern), std::move(handler), maxBody});
+    routes_.push_back({method, pattern, segments(pattern), std::move(handler), maxBody});
+}
+
+std::vector<RouteInfo> Router::table() const {
+    std::vector<RouteInfo> out;
+    for (const auto& route : routes_) out.push_back({route.method, route.text});
+    return out;
 }
 
 bool Router::matches(const Route& route, const std::vector<std::string>& parts, std::vector<std::string>* params) {

@@ -62,6 +62,12 @@ private:
 
 using Handler = std::function<Reply(Call&)>;
 
+// A registered route, as listed by Router::table().
+struct RouteInfo {
+    std::string method;
+    std::string pattern;  // as registered, "{}" for a segment
+};
+
 class Router {
 public:
     explicit Router(Players& players) : players_(players) {}
@@ -74,6 +80,8 @@ public:
     std::optional<size_t> bodyLimit(const std::string& method, const std::string& path) const;
     // The largest limit any route has of its own, or `usual` when larger.
     size_t largestBodyLimit(size_t usual) const;
+    // Every route, in the order added.
+    std::vector<RouteInfo> table() const;
 
     // The percent-decoded segments of a path as sent.
     static std::vector<std::string> segments(const std::string& path);
@@ -81,6 +89,7 @@ public:
 private:
     struct Route {
         std::string method;
+        std::string text;
         std::vector<std::string> pattern;
         Handler handler;
         std::optional<size_t> maxBody;

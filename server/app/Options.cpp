@@ -12,6 +12,7 @@ namespace quizserver {
 namespace {
 const char* kHelp =
     "usage: quiz-server --data-dir DIR [options]\n"
+    "       quiz-server grant-admin ID --data-dir DIR   make player ID an administrator\n"
     "  --data-dir DIR          where the SQLite store lives (created if missing)\n"
     "  --listen HOST:PORT      address to listen on (default 127.0.0.1:8443)\n"
     "  --tls-cert FILE         certificate (PEM) for HTTPS, the default way to run\n"
@@ -19,8 +20,9 @@ const char* kHelp =
     "  --plain-http            serve plain HTTP (loopback tests only)\n"
     "  --public-url URL        base of picture URLs (default https://HOST:PORT/)\n"
     "  --default-country CODE  country-lookup answer for local callers (default global)\n"
-    "  --admin NAME            social identities of this name get the role admin (repeatable)\n"
-    "  --seed                  seed the world (bots and their history) when the store is empty\n"
+    "  --seed                  seed the world (bots and their history, one administrator\n"
+    "                          whose sign-in is written to DIR/administrator.txt) when the\n"
+    "                          store is empty\n"
     "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR ")\n"
     "  --threads N             request threads, one per keep-alive client (default 96)\n"
     "  --max-streams N         open push streams at most (default 32)\n"
@@ -83,9 +85,19 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
         } else if (a == "--default-country") {
             if (!value(o.defaultCountry)) return std::nullopt;
             for (auto& ch : o.defaultCountry) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        } else if (a == "--admin") {
+        } else if (a == "grant-admin") {
             if (!value(v)) return std::nullopt;
-            o.admins.push_back(v);
+            long long id = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+            if (ec != std::errc() || p != v.data() + v.size() || id <= 0) {
+                error = "grant-admin needs a player id";
+                return std::nullopt;
+            }
+            o.grantAdmin = id;
+        } else if (a == "--admin") {
+            // Names can be chosen by anyone; only the operator names administrators.
+            error = "--admin NAME is gone: administrators are granted by player id (quiz-server grant-admin ID)";
+            return std::nullopt;
         } else if (a == "--seed") {
             o.seed = true;
         } else if (a == "--assets") {
@@ -107,6 +119,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
         error = "--data-dir is required";
         return std::nullopt;
     }
+    if (o.grantAdmin) return o;  // no serving: no address or certificate needed
     if (!o.plainHttp && (o.tlsCert.empty() || o.tlsKey.empty())) {
         error = "HTTPS needs --tls-cert and --tls-key (or --plain-http for loopback tests)";
         return std::nullopt;

@@ -14,7 +14,8 @@ struct Options {
     std::string tlsKey;
     std::string publicUrl;  // default: built from the listen address
     std::string defaultCountry = "global";
-    std::vector<std::string> admins;
+    // `quiz-server grant-admin ID`: make that player an administrator and exit.
+    std::optional<long long> grantAdmin;
     bool seed = false;
     std::string assets;
     int threads = 96;

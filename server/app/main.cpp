@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -52,7 +53,6 @@ int main(int argc, char** argv) {
         Config config;
         config.publicUrl = o.publicUrl;
         config.defaultCountry = o.defaultCountry;
-        config.admins.insert(o.admins.begin(), o.admins.end());
         config.questionsDir = (assets / "server" / "questions").string();
         config.avatarsDir = (assets / "server" / "avatars").string();
         config.flagsDir = (assets / "resources" / "flags").string();
@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
         config.botDelaySeconds = o.botDelay;
 
         Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
+        if (o.grantAdmin) {
+            services.players.grantAdmin(*o.grantAdmin);
+            fmt::print("quiz-server: player {} is an administrator\n", *o.grantAdmin);
+            return 0;
+        }
         fmt::print(stderr, "quiz-server: {} questions loaded, {} skipped\n", services.bankReport.loaded,
                    services.bankReport.problems.size());
         for (const auto& p : services.bankReport.problems) fmt::print(stderr, "  skipped {}\n", p);
@@ -75,6 +80,15 @@ int main(int argc, char** argv) {
                 const auto more = seedProgression(services);
                 fmt::print(stderr, "quiz-server: seeded {} answers, {} solo games, {} follows, {} leagues\n",
                            more.answers, more.soloGames, more.follows, more.leagues);
+                // The local world's administrator; its key is written for the operator only.
+                const auto admin = services.players.createAdminAccount("Admin");
+                const auto file = std::filesystem::path(o.dataDir) / "administrator.txt";
+                std::ofstream(file, std::ios::trunc).close();  // owner-only before the key goes in
+                std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                std::ofstream(file, std::ios::trunc) << "Sign in with the social login as\nname: " << admin.name
+                                                     << "\nemail: " << admin.key << "\nplayer: " << admin.id << "\n";
+                fmt::print(stderr, "quiz-server: seeded the administrator (player {}); sign-in in {}\n", admin.id,
+                           file.string());
             }
         }
 

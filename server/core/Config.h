@@ -8,7 +8,6 @@ namespace quizserver {
 struct Config {
     std::string publicUrl = "http://127.0.0.1/";  // base of picture URLs, ends in "/"
     std::string defaultCountry = "global";        // country lookup answer for local callers
-    std::set<std::string> admins;                 // social identity names that get the role "admin"
     std::string questionsDir;                     // <category>.json files
     std::string avatarsDir;                       // served as static/avatars/
     std::string flagsDir;                         // served as static/flags/

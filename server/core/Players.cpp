@@ -12,6 +12,8 @@
 
 #include <fmt/core.h>
 
+#include <cctype>
+
 namespace quizserver {
 
 namespace {
@@ -90,13 +92,73 @@ PlayerView Players::guestLogin(const GuestLogin& in, const std::string& lang) {
     return view(id, true, lang);
 }
 
+namespace {
+// The sign-in key of an operator-made identity, as typed: spaces and case do not count.
+std::string keyHashOf(const std::string& typed) {
+    std::string key = text::trim(typed);
+    for (auto& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return hashToken(key);
+}
+
+void requireNameFree(Store& store, const std::string& name, std::optional<Id> owner) {
+    const auto linked = store.linkedIdentityNamed(name);
+    if (linked && linked->playerId != owner) throw ApiError::conflict("this name belongs to another player");
+}
+} // namespace
+
 std::string Players::issueSocialToken(const std::string& name, const std::string& email) {
     auto clean = cleanName(name);
     if (!clean) throw ApiError::badRequest("name must hold 1 to 24 printable characters");
     if (email.size() > 254) throw ApiError::badRequest("email too long");
     std::string token = randomToken();
-    store_.insertIdentity({hashToken(token), *clean, text::trim(email), std::nullopt}, clock_.now());
+    store_.transaction([&] {
+        const auto linked = store_.linkedIdentityNamed(*clean);
+        if (!linked) {
+            store_.insertIdentity({hashToken(token), *clean, text::trim(email), std::nullopt, {}}, clock_.now());
+            return;
+        }
+        if (linked->keyHash.empty() || linked->keyHash != keyHashOf(email))
+            throw ApiError::conflict("this name belongs to another player");
+        // The operator's identity signs in again: a new token for the same account.
+        store_.insertIdentity({hashToken(token), linked->name, "", linked->playerId, linked->keyHash}, clock_.now());
+        store_.addToken(hashToken(token), *linked->playerId, "social");
+    });
     return token;
+}
+
+void Players::grantAdmin(Id player) {
+    store_.transaction([&] {
+        const auto row = store_.findPlayer(player);
+        if (!row || row->isBot()) throw ApiError::notFound("no such player");
+        store_.grantAdministrator(player, clock_.now());
+    });
+}
+
+bool Players::isAdmin(Id player) { return store_.isAdministrator(player); }
+
+Players::AdminAccount Players::createAdminAccount(const std::string& name) {
+    auto clean = cleanName(name);
+    if (!clean) throw ApiError::badRequest("name must hold 1 to 24 printable characters");
+    AdminAccount out;
+    out.name = *clean;
+    // Shaped as an address, since the sign-in form asks for one.
+    out.key = "admin-" + randomToken().substr(0, 20) + "@quiz.local";
+    store_.transaction([&] {
+        requireNameFree(store_, *clean, std::nullopt);
+        PlayerRow p = newPlayer("facebook");
+        IdentityRow identity{hashToken(randomToken()), *clean, "", std::nullopt, keyHashOf(out.key)};
+        p.socialName = p.name = p.firstName = *clean;
+        out.id = store_.insertPlayer(p);
+        if (!catalog_.avatars().empty()) {
+            p.id = out.id;
+            p.avatar = catalog_.avatars()[static_cast<size_t>(out.id) % catalog_.avatars().size()].file;
+            store_.updatePlayer(p);
+        }
+        identity.playerId = out.id;
+        store_.insertIdentity(identity, clock_.now());
+        store_.grantAdministrator(out.id, clock_.now());
+    });
+    return out;
 }
 
 namespace {
@@ -122,6 +184,7 @@ PlayerView Players::socialLogin(const std::string& socialToken, const std::strin
             id = *identity->playerId;
             return;
         }
+        requireNameFree(store_, identity->name, std::nullopt);  // two tokens minted for one new name
         PlayerRow p = newPlayer("facebook");
         applyIdentity(p, *identity);
         id = store_.insertPlayer(p);
@@ -148,6 +211,7 @@ PlayerView Players::changeLogin(Id player, const std::string& socialToken, const
         }
         PlayerRow p = load(player);
         if (p.type != "guest") throw ApiError::conflict("only a guest can be linked");
+        requireNameFree(store_, identity->name, player);
         applyIdentity(p, *identity);
         store_.updatePlayer(p);
         store_.linkIdentity(hash, player);
@@ -244,7 +308,7 @@ PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
         auto n = countries_.name(*row.country, lang);
         if (!n.empty()) v.countryName = n;
     }
-    if (row.type == "facebook" && config_.admins.count(row.socialName)) v.roles.push_back("admin");
+    if (store_.isAdministrator(row.id)) v.roles.push_back("admin");
     v.badges = store_.badges(row.id);
     const LevelInfo level = progression::levelOf(row.exp);
     v.level = level.level;

@@ -36,6 +36,9 @@ public:
     Id authenticate(const std::string& accessToken);
 
     PlayerView guestLogin(const GuestLogin& in, const std::string& lang);
+    // The social-login stand-in. A name linked to an account belongs to it (409 for anyone
+    // else), except that an identity the operator made signs in again with its key, given
+    // as the email.
     std::string issueSocialToken(const std::string& name, const std::string& email);
     PlayerView socialLogin(const std::string& socialToken, const std::string& lang);
     PlayerView changeLogin(Id player, const std::string& socialToken, const std::string& lang);
@@ -45,6 +48,17 @@ public:
     PlayerView updateProfile(Id player, const std::string& name, const std::string& imageUrl, const std::string& lang);
     PlayerView updateDevice(Id player, const DeviceUpdate& in, const std::string& lang);
     void recordEvent(Id player, const std::string& kind);
+
+    // Administrators are granted by the operator, by player id; 404 for an unknown player.
+    void grantAdmin(Id player);
+    bool isAdmin(Id player);
+    struct AdminAccount {
+        Id id = 0;
+        std::string name;
+        std::string key;  // typed as the email at the social sign-in; stored hashed only
+    };
+    // A social account of that name, made an administrator, with a fresh sign-in key.
+    AdminAccount createAdminAccount(const std::string& name);
 
     PlayerView view(Id player, bool self, const std::string& lang);
     PlayerView view(PlayerRow row, bool self, const std::string& lang);

@@ -115,8 +115,7 @@ std::string Proposals::pictureUrl(const ProposalRow& p) const {
 }
 
 bool Proposals::isAdmin(Id player) {
-    const auto roles = players_.view(player, false, "en").roles;
-    return std::any_of(roles.begin(), roles.end(), [](const std::string& r) { return folded(r) == "admin"; });
+    return players_.isAdmin(player);
 }
 
 void Proposals::requireAdmin(Id me) {

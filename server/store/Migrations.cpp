@@ -291,6 +291,17 @@ DROP INDEX players_exp;
 CREATE INDEX players_rank ON players(exp, id);
 CREATE INDEX players_country_rank ON players(country_id, exp, id);
 )sql"},
+    {7, R"sql(
+-- Administrators are named by the operator by player id: nothing a player can choose.
+CREATE TABLE administrators (
+  player_id INTEGER PRIMARY KEY REFERENCES players(id),
+  granted INTEGER NOT NULL
+);
+-- A social name linked to an account is that account's; the key (hashed) of an identity
+-- made by the operator signs in to it again.
+ALTER TABLE social_identities ADD COLUMN key_hash TEXT;
+CREATE INDEX social_identities_linked_name ON social_identities(name COLLATE NOCASE) WHERE player_id IS NOT NULL;
+)sql"},
     };
     return steps;
 }

@@ -47,6 +47,7 @@ struct IdentityRow {
     std::string name;
     std::string email;
     std::optional<Id> playerId;
+    std::string keyHash;  // set for identities the operator made: the hash of their sign-in key
 };
 
 struct BadgeRow {

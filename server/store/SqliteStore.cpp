@@ -313,16 +313,44 @@ std::optional<Id> SqliteStore::playerForToken(const std::string& tokenHash) {
 
 void SqliteStore::insertIdentity(const IdentityRow& row, Time when) {
     Lock lock(mutex_);
-    auto s = db_->prepare("INSERT INTO social_identities (token_hash, name, email, player_id, created) VALUES (?,?,?,?,?)");
-    s.bind(1, row.tokenHash).bind(2, row.name).bind(3, row.email).bind(4, row.playerId).bind(5, when).run();
+    auto s = db_->prepare(
+        "INSERT INTO social_identities (token_hash, name, email, player_id, created, key_hash) VALUES (?,?,?,?,?,?)");
+    s.bind(1, row.tokenHash).bind(2, row.name).bind(3, row.email).bind(4, row.playerId).bind(5, when);
+    if (row.keyHash.empty()) s.bindNull(6);
+    else s.bind(6, row.keyHash);
+    s.run();
 }
 
 std::optional<IdentityRow> SqliteStore::findIdentity(const std::string& tokenHash) {
     Lock lock(mutex_);
-    auto s = db_->prepare("SELECT token_hash, name, email, player_id FROM social_identities WHERE token_hash=?");
+    auto s = db_->prepare("SELECT token_hash, name, email, player_id, key_hash FROM social_identities WHERE token_hash=?");
     s.bind(1, tokenHash);
     if (!s.step()) return std::nullopt;
-    return IdentityRow{s.text(0), s.text(1), s.text(2), s.optInt64(3)};
+    return IdentityRow{s.text(0), s.text(1), s.text(2), s.optInt64(3), s.isNull(4) ? std::string() : s.text(4)};
+}
+
+std::optional<IdentityRow> SqliteStore::linkedIdentityNamed(const std::string& name) {
+    Lock lock(mutex_);
+    // Identities the operator made (with a key) first: they are the ones that can be signed in to again.
+    auto s = db_->prepare(
+        "SELECT token_hash, name, email, player_id, key_hash FROM social_identities "
+        "WHERE name=? COLLATE NOCASE AND player_id IS NOT NULL ORDER BY key_hash IS NULL, rowid LIMIT 1");
+    s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return IdentityRow{s.text(0), s.text(1), s.text(2), s.optInt64(3), s.isNull(4) ? std::string() : s.text(4)};
+}
+
+void SqliteStore::grantAdministrator(Id playerId, Time when) {
+    Lock lock(mutex_);
+    auto s = db_->prepare("INSERT OR IGNORE INTO administrators (player_id, granted) VALUES (?,?)");
+    s.bind(1, playerId).bind(2, when).run();
+}
+
+bool SqliteStore::isAdministrator(Id playerId) {
+    Lock lock(mutex_);
+    auto s = db_->prepare("SELECT 1 FROM administrators WHERE player_id=?");
+    s.bind(1, playerId);
+    return s.step();
 }
 
 void SqliteStore::linkIdentity(const std::string& tokenHash, Id playerId) {

@@ -37,6 +37,9 @@ public:
     void insertIdentity(const IdentityRow& row, Time when) override;
     std::optional<IdentityRow> findIdentity(const std::string& tokenHash) override;
     void linkIdentity(const std::string& tokenHash, Id playerId) override;
+    std::optional<IdentityRow> linkedIdentityNamed(const std::string& name) override;
+    void grantAdministrator(Id playerId, Time when) override;
+    bool isAdministrator(Id playerId) override;
 
     std::vector<BadgeRow> badges(Id playerId) override;
     std::vector<Id> friendsOf(Id playerId) override;

@@ -44,6 +44,12 @@ public:
     virtual void insertIdentity(const IdentityRow& row, Time when) = 0;
     virtual std::optional<IdentityRow> findIdentity(const std::string& tokenHash) = 0;
     virtual void linkIdentity(const std::string& tokenHash, Id playerId) = 0;
+    // An identity of this name (ASCII case folded) linked to an account, if any.
+    virtual std::optional<IdentityRow> linkedIdentityNamed(const std::string& name) = 0;
+
+    // Administrators, granted by the operator
+    virtual void grantAdministrator(Id playerId, Time when) = 0;
+    virtual bool isAdministrator(Id playerId) = 0;
 
     // Badges and blocks (filled by the social and progression rules)
     virtual std::vector<BadgeRow> badges(Id playerId) = 0;

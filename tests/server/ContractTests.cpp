@@ -52,8 +52,10 @@ TEST_F(Contract, PlayerReplies) {
     p = ok("PUT", "players/change_login", me, json{{"facebook_token", token}}.dump());
     EXPECT_EQ(contractProblem(p, "Player"), "");
     EXPECT_EQ(p["type"], "facebook");
-    EXPECT_EQ(p["roles"], json::array({"admin"}));
+    EXPECT_EQ(p["roles"], json::array());
+    server.world.s().players.grantAdmin(std::stoll(p["identifier"].get<std::string>()));
     p = ok("GET", "facebook/login", token);
+    EXPECT_EQ(p["roles"], json::array({"admin"}));
     EXPECT_EQ(contractProblem(p, "Player"), "");
     EXPECT_EQ(p["coins"], 500);
     EXPECT_EQ(listProblem(ok("GET", "/players/friends", token), "Player"), "");

@@ -23,6 +23,10 @@ TEST(Options, CommandLine) {
         {{"--data-dir", "d", "--plain-http", "--threads", "x"}, false, "number"},
         {{"--data-dir", "d", "--frobnicate"}, false, "unknown option"},
         {{"--data-dir"}, false, "needs a value"},
+        {{"--data-dir", "d", "--plain-http", "--admin", "Admin"}, false, "grant-admin"},
+        {{"grant-admin", "7", "--data-dir", "d"}, true, ""},
+        {{"grant-admin", "seven", "--data-dir", "d"}, false, "player id"},
+        {{"grant-admin", "0", "--data-dir", "d"}, false, "player id"},
     };
     for (const auto& c : cases) {
         std::string error, help;
@@ -32,14 +36,14 @@ TEST(Options, CommandLine) {
     }
     std::string error, help;
     const auto o = parse({"--data-dir", "d", "--listen", "127.0.0.1:47443", "--tls-cert", "c", "--tls-key", "k",
-                          "--public-url", "https://localhost:47443", "--default-country", "FR", "--admin", "Admin",
-                          "--admin", "Root", "--seed"},
+                          "--public-url", "https://localhost:47443", "--default-country", "FR", "--seed"},
                          error, help);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->port, 47443);
     EXPECT_EQ(o->publicUrl, "https://localhost:47443/");
     EXPECT_EQ(o->defaultCountry, "fr");
-    EXPECT_EQ(o->admins, (std::vector<std::string>{"Admin", "Root"}));
+    EXPECT_FALSE(o->grantAdmin);
+    EXPECT_EQ(parse({"grant-admin", "7", "--data-dir", "d"}, error, help)->grantAdmin, 7);
     EXPECT_TRUE(o->seed);
     EXPECT_FALSE(parse({"--help"}, error, help));
     EXPECT_NE(help.find("--data-dir"), std::string::npos);

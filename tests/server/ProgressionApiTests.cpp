@@ -18,8 +18,7 @@ struct Players2 {
         b = server.guestToken("api-b");
         aId = server.call("GET", "players/infos", a).body["identifier"];
         bId = server.call("GET", "players/infos", b).body["identifier"];
-        admin = server.call("POST", "social/token", "", R"({"name":"Admin"})").body["access_token"];
-        server.call("GET", "facebook/login", admin);
+        admin = server.adminToken();
     }
     json ok(const std::string& method, const std::string& path, const std::string& token, const std::string& body = "") {
         const auto r = server.call(method, path, token, body);

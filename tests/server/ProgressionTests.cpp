@@ -231,7 +231,7 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
              ProposalInput in{0, "music", "Paris", {"Rome", "Oslo", "Lima"}, "fr", "Capitale ?", "fr", ""};
              const auto made = s.proposals.submit(p, in);
              const Id admin = w.guest("admin-for-" + std::to_string(p));
-             s.players.changeLogin(admin, s.players.issueSocialToken("Admin", ""), "en");
+             s.players.grantAdmin(admin);
              s.proposals.approve(admin, made.id);
          },
          1},

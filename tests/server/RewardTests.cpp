@@ -186,7 +186,7 @@ TEST(Proposals, AreCheckedLikeBankQuestions) {
         accepted += c.status == 200 ? 1 : 0;
     }
     const Id admin = w.guest("admin");
-    w.s().players.changeLogin(admin, w.s().players.issueSocialToken("Admin", ""), "en");
+    w.s().players.grantAdmin(admin);
     const auto list = w.s().proposals.pending(admin);
     EXPECT_EQ(list.size(), accepted);
     EXPECT_EQ(list[0].countries, "fr;ca");
@@ -211,7 +211,7 @@ TEST(Proposals, ApprovedOnesArePlayedInTheirLanguageAndKeptOverARestart) {
     World w;
     const Id author = w.guest("author");
     const Id admin = w.guest("admin");
-    w.s().players.changeLogin(admin, w.s().players.issueSocialToken("Admin", ""), "en");
+    w.s().players.grantAdmin(admin);
     const size_t before = w.s().bank.inCategory("geography").size();
     const auto made = w.s().proposals.submit(author, valid());  // French only
     w.s().proposals.approve(admin, made.id);
@@ -251,8 +251,7 @@ protected:
 TEST_F(ProposalPictures, AreStoredServedAndKeptOrDroppedWithTheirProposal) {
     const std::string author = server.guestToken("author");
     const std::string other = server.guestToken("other");
-    const std::string admin = server.call("POST", "social/token", "", R"({"name":"Admin"})").body["access_token"];
-    server.call("GET", "facebook/login", admin);
+    const std::string admin = server.adminToken();
     auto propose = [&](const std::string& token, int id, const std::string& picture, const std::string& name = "Capitale ?") {
         const json body = {{"questionId", id}, {"category_id", "geography"}, {"correct_answer", {{"name", "Paris"}}},
                            {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},

@@ -76,7 +76,7 @@ TEST(Players, GuestLoginFindsTheSameGuestAgain) {
     EXPECT_EQ(v.row.type, "guest");
 }
 
-TEST(Players, LinkingKeepsProgressAndGrantsAdminByName) {
+TEST(Players, LinkingKeepsProgressAndOnlyTheOperatorGrantsAdmin) {
     World w;
     const Id me = w.guest("g");
     w.setCoins(me, 1234);
@@ -85,7 +85,11 @@ TEST(Players, LinkingKeepsProgressAndGrantsAdminByName) {
     EXPECT_EQ(linked.row.id, me);
     EXPECT_EQ(linked.row.coins, 1234);
     EXPECT_EQ(linked.row.type, "facebook");
-    EXPECT_EQ(linked.roles, std::vector<std::string>{"admin"});
+    EXPECT_TRUE(linked.roles.empty());  // a name proves nothing
+    w.s().players.grantAdmin(me);
+    EXPECT_EQ(w.s().players.view(me, true, "en").roles, std::vector<std::string>{"admin"});
+    EXPECT_EQ(statusOf([&] { w.s().players.grantAdmin(w.bot(3)); }), 404);
+    EXPECT_EQ(statusOf([&] { w.s().players.grantAdmin(424242); }), 404);
     EXPECT_EQ(w.s().players.socialLogin(token, "en").row.id, me);  // the social token now signs in as them
     EXPECT_EQ(w.s().players.authenticate(token), me);
     // Another guest cannot take the same identity.

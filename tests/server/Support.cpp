@@ -28,7 +28,6 @@ Config fixtureConfig(const std::string& questionsDir) {
     Config c;
     c.publicUrl = "https://quiz.test/";
     c.defaultCountry = "fr";
-    c.admins = {"Admin"};
     c.questionsDir = questionsDir.empty() ? fixtures() + "/questions" : questionsDir;
     c.avatarsDir = fixtures() + "/avatars";
     c.flagsDir = fixtures() + "/flags";
@@ -162,6 +161,16 @@ std::string LiveServer::guestToken(const std::string& token) {
     const json body = {{"avatar_id", ""}, {"country_id", "fr"}, {"firebase_token", token}, {"name", ""}, {"email", ""}};
     auto r = call("POST", "guest/login", token, body.dump());
     if (r.status != 200) throw std::runtime_error("guest login failed: " + r.raw);
+    return token;
+}
+
+std::string LiveServer::adminToken(const std::string& name) {
+    const auto social = call("POST", "social/token", "", json{{"name", name}}.dump());
+    if (social.status != 200) throw std::runtime_error("social token refused: " + social.raw);
+    const std::string token = social.body["access_token"];
+    const auto login = call("GET", "facebook/login", token);
+    if (login.status != 200) throw std::runtime_error("social login failed: " + login.raw);
+    world.s().players.grantAdmin(std::stoll(login.body["identifier"].get<std::string>()));
     return token;
 }
 

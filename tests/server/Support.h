@@ -91,6 +91,10 @@ public:
                   const std::string& body = "", const std::string& lang = "en");
     // Signs in a new guest and returns its access token.
     std::string guestToken(const std::string& token);
+    // Signs in a new social account of that name, made an administrator by the operator.
+    std::string adminToken(const std::string& name = "Admin");
+
+    const Router& router() const { return *router_; }
 
     World world;
     int port = 0;
