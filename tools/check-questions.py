@@ -20,7 +20,7 @@ ISO_JSON = "/usr/share/iso-codes/json/iso_3166-1.json"
 # reviewed; until then their findings are only printed).
 CATEGORIES = {
     # category          prefix  minimum  strict
-    "geography":       ("geo",    52,    False),
+    "geography":       ("geo",   200,    True),
     "history":         ("his",    52,    False),
     "science":         ("sci",    52,    False),
     "sports":          ("spo",    52,    False),

@@ -2,11 +2,13 @@
 #include "tests/server/Support.h"
 
 #include "server/core/Catalog.h"
+#include "server/core/Games.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace quizserver::test {
@@ -97,6 +99,39 @@ TEST(QuestionBank, ShippedBankIsCleanAndLargeEnough) {
                                          : std::string(QUIZ_ASSETS_DIR) + "/server/pictures/" + q->picture->substr(q->picture->find('/') + 1);
             EXPECT_TRUE(std::filesystem::is_regular_file(path)) << q->textId << ": " << *q->picture;
         }
+    }
+}
+
+// One player plays the largest shipped category through, ten questions a solo game: no question
+// comes twice before every one was asked, and then a new round brings them all again.
+TEST(QuestionBank, ShippedCategoryIsPlayedThroughBeforeAnyQuestionComesAgain) {
+    const std::string dir = std::string(QUIZ_ASSETS_DIR) + "/server/questions";
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no question bank in " << dir;
+    World w(fixtureConfig(dir));
+    std::string category;
+    std::set<Id> all;
+    for (const auto& c : Catalog::categoryIds()) {
+        std::set<Id> numbers;
+        for (const auto* q : w.s().bank.inCategory(c, "fr")) numbers.insert(q->number);
+        if (numbers.size() > all.size()) category = c, all = std::move(numbers);
+    }
+    ASSERT_GE(all.size(), 200u) << category;
+
+    const Id me = w.guest("round");
+    std::vector<Id> asked;
+    while (asked.size() < 2 * all.size()) {
+        w.setLives(me, 5);
+        const Id sid = w.s().games.createSolo(me, category, "fr").session.id;
+        for (int i = 0; i < rules::kSoloQuestions && asked.size() < 2 * all.size(); ++i) {
+            asked.push_back(w.s().games.question(me, sid, "fr").number);
+            w.answerRight(me, sid);
+        }
+    }
+    for (const size_t start : {size_t{0}, all.size()}) {
+        std::set<Id> round;
+        for (size_t i = start; i < start + all.size(); ++i)
+            EXPECT_TRUE(round.insert(asked[i]).second) << category << ": question " << asked[i] << " again at " << i;
+        EXPECT_EQ(round, all) << category << ", round from " << start;
     }
 }
 
