@@ -21,7 +21,7 @@ ISO_JSON = "/usr/share/iso-codes/json/iso_3166-1.json"
 CATEGORIES = {
     # category          prefix  minimum  strict
     "geography":       ("geo",   200,    True),
-    "history":         ("his",    52,    False),
+    "history":         ("his",   200,    True),
     "science":         ("sci",    52,    False),
     "sports":          ("spo",    52,    False),
     "entertainment":   ("ent",    52,    False),
