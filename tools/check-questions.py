@@ -24,9 +24,9 @@ CATEGORIES = {
     "history":         ("his",   200,    True),
     "science":         ("sci",    52,    False),
     "sports":          ("spo",    52,    False),
-    "entertainment":   ("ent",    52,    False),
-    "music":           ("mus",    52,    False),
-    "arts_literature": ("art",    52,    False),
+    "entertainment":   ("ent",   200,    True),
+    "music":           ("mus",   200,    True),
+    "arts_literature": ("art",   200,    True),
     "nature":          ("nat",    52,    False),
     "christmas":       ("xmas",   45,    False),
 }
