@@ -22,7 +22,7 @@ CATEGORIES = {
     # category          prefix  minimum  strict
     "geography":       ("geo",   200,    True),
     "history":         ("his",   200,    True),
-    "science":         ("sci",    52,    False),
+    "science":         ("sci",   200,    True),
     "sports":          ("spo",    52,    False),
     "entertainment":   ("ent",   200,    True),
     "music":           ("mus",   200,    True),
