@@ -27,7 +27,7 @@ CATEGORIES = {
     "entertainment":   ("ent",   200,    True),
     "music":           ("mus",   200,    True),
     "arts_literature": ("art",   200,    True),
-    "nature":          ("nat",    52,    False),
+    "nature":          ("nat",   200,    True),
     "christmas":       ("xmas",   45,    False),
 }
 PREFIXES = {c: rule[0] for c, rule in CATEGORIES.items()}
