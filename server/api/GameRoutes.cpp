@@ -12,7 +12,7 @@ Reply sessionReply(const SessionView& v) { return Reply::json(records::session(v
 } // namespace
 
 void addGameRoutes(Router& r, Services& s) {
-    r.add("POST", "games/create", [&s](Call& c) {
+    r.add("POST", "games/create", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         const std::string type = b.text("type");
@@ -26,7 +26,7 @@ void addGameRoutes(Router& r, Services& s) {
         }
         throw ApiError::badRequest("type must be SOLO or MULTIPLAYER");
     });
-    r.add("POST", "games/response", [&s](Call& c) {
+    r.add("POST", "games/response", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         AnswerInput in;
@@ -39,34 +39,34 @@ void addGameRoutes(Router& r, Services& s) {
         in.response = b.text("response");
         return sessionReply(s.games.answer(me, in, c.lang()));
     });
-    r.add("GET", "games/{}/question", [&s](Call& c) {
+    r.add("GET", "games/{}/question", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return Reply::json(records::question(s.games.question(me, c.idParam(0), c.lang())).dump());
     });
-    r.add("GET", "games", [&s](Call& c) {
+    r.add("GET", "games", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         records::Json list = records::Json::array();
         for (const auto& v : s.games.list(me, c.lang())) list.push_back(records::session(v));
         return Reply::json(list.dump());
     });
-    r.add("GET", "games/{}", [&s](Call& c) {
+    r.add("GET", "games/{}", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return sessionReply(s.games.session(me, c.idParam(0), c.lang()));
     });
-    r.add("DELETE", "games/{}", [&s](Call& c) {
+    r.add("DELETE", "games/{}", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         c.body();
         s.games.remove(me, c.idParam(0));
         return Reply::json("{}");
     });
-    r.add("GET", "games/{}/player/{}/poke", [&s](Call& c) {
+    r.add("GET", "games/{}/player/{}/poke", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return sessionReply(s.games.poke(me, c.idParam(0), c.param(1), c.lang()));
     });
 }
 
 void addChatRoutes(Router& r, Services& s) {
-    r.add("POST", "chat", [&s](Call& c) {
+    r.add("POST", "chat", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         b.text("date");
@@ -76,7 +76,7 @@ void addChatRoutes(Router& r, Services& s) {
         if (session <= 0) throw ApiError::notFound("no such game session");
         return sessionReply(s.chat.send(me, session, b.text("text"), c.lang()));
     });
-    r.add("POST", "chat/gameSession/{}/message/{}/seen", [&s](Call& c) {
+    r.add("POST", "chat/gameSession/{}/message/{}/seen", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         c.body();
         return sessionReply(s.chat.markSeen(me, c.idParam(0), c.idParam(1), c.lang()));
@@ -88,7 +88,7 @@ void addEventRoutes(Router& r, Services& s) {
                                      {"ad/impression", "ad_impression"},
                                      {"ad/click", "ad_click"}}) {
         const std::string k = kind;
-        r.add("POST", path, [&s, k](Call& c) {
+        r.add("POST", path, Access::Player, [&s, k](Call& c) {
             const Id me = c.player();
             c.body();
             s.players.recordEvent(me, k);

@@ -19,23 +19,20 @@ void requireSelf(Id me, const std::string& identifier) {
 } // namespace
 
 void addProgressionRoutes(Router& r, Services& s) {
-    r.add("GET", "players/leaderboard", [&s](Call& c) {
-        c.player();
+    r.add("GET", "players/leaderboard", Access::Player, [&s](Call& c) {
         return list(s.rankings.overall(c.lang()));
     });
-    r.add("GET", "players/leaderboard/league", [&s](Call& c) {
+    r.add("GET", "players/leaderboard/league", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return list(s.rankings.league(me, c.lang()));
     });
-    r.add("GET", "players/leaderboard/category/{}", [&s](Call& c) {
-        c.player();
+    r.add("GET", "players/leaderboard/category/{}", Access::Player, [&s](Call& c) {
         return list(s.rankings.category(c.param(0), c.lang()));
     });
-    r.add("GET", "leagues/{}", [&s](Call& c) {
-        c.player();
+    r.add("GET", "leagues/{}", Access::Player, [&s](Call& c) {
         return Reply::json(records::leagueInfo(s.leagues.info(c.idParam(0))).dump());
     });
-    r.add("POST", "players/{}/update_previous_league_rank", [&s](Call& c) {
+    r.add("POST", "players/{}/update_previous_league_rank", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         requireSelf(me, c.param(0));
         c.body();
@@ -46,47 +43,45 @@ void addProgressionRoutes(Router& r, Services& s) {
         });
         return playerReply(s.players.view(me, true, c.lang()));
     });
-    r.add("GET", "players/versus/{}", [&s](Call& c) {
+    r.add("GET", "players/versus/{}", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return Reply::json(records::versus(s.rankings.versus(me, c.param(0))).dump());
     });
-    r.add("GET", "badges", [](Call& c) {
-        c.player();
+    r.add("GET", "badges", Access::Player, [](Call&) {
         records::Json out = records::Json::array();
         for (const auto& b : Badges::rules()) out.push_back(records::badgeId(b.id));
         return Reply::json(out.dump());
     });
-    r.add("POST", "players/{}/badges/seen", [&s](Call& c) {
+    r.add("POST", "players/{}/badges/seen", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         requireSelf(me, c.param(0));
         c.body();
         s.badges.markFirstSeen(me);
         return playerReply(s.players.view(me, true, c.lang()));
     });
-    r.add("DELETE", "players/item", [&s](Call& c) {
+    r.add("DELETE", "players/item", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         return playerReply(s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity"), c.lang()));
     });
-    r.add("POST", "players/use_spin", [&s](Call& c) {
+    r.add("POST", "players/use_spin", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         return playerReply(s.rewards.spin(me, b.integer("price_id"), b.integer("number"), c.lang()));
     });
-    r.add("POST", "players/daily_reward", [&s](Call& c) {
+    r.add("POST", "players/daily_reward", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         b.text("identifier");  // the client sends an empty purchase; type-checked only
         b.integer("quantity");
         return playerReply(s.rewards.claimDaily(me, c.lang()));
     });
-    r.add("POST", "players/purchase", [&s](Call& c) {
+    r.add("POST", "players/purchase", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         return playerReply(s.rewards.credit(me, b.text("identifier"), b.integer("quantity"), c.lang()));
     });
-    r.add("GET", "players/categories/performance/{}", [&s](Call& c) {
-        c.player();
+    r.add("GET", "players/categories/performance/{}", Access::Player, [&s](Call& c) {
         records::Json out = records::Json::array();
         for (const auto& p : s.rankings.performance(c.param(0))) out.push_back(records::categoryPerformance(p));
         return Reply::json(out.dump());

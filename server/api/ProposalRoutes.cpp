@@ -27,27 +27,25 @@ ProposalInput proposalInput(const Call& c) {
 } // namespace
 
 void addProposalRoutes(Router& r, Services& s) {
-    r.add("POST", "questions/create", [&s](Call& c) {
+    r.add("POST", "questions/create", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const ProposalRow p = s.proposals.submit(me, proposalInput(c));
         return Reply::json(records::proposition(p, s.proposals.pictureUrl(p)).dump());
     }, kProposalBodyMax);
-    r.add("GET", "questions", [&s](Call& c) {
+    r.add("GET", "questions", Access::Admin, [&s](Call& c) {
         const Id me = c.player();
         records::Json out = records::Json::array();
         for (const auto& p : s.proposals.pending(me)) out.push_back(records::proposition(p, s.proposals.pictureUrl(p)));
         return Reply::json(out.dump());
     });
-    r.add("POST", "questions/{}/approved", [&s](Call& c) {
+    r.add("POST", "questions/{}/approved", Access::Admin, [&s](Call& c) {
         const Id me = c.player();
-        s.proposals.requireAdmin(me);
         c.body();
         s.proposals.approve(me, c.idParam(0));
         return Reply::json("{}");
     });
-    r.add("DELETE", "questions/{}", [&s](Call& c) {
+    r.add("DELETE", "questions/{}", Access::Admin, [&s](Call& c) {
         const Id me = c.player();
-        s.proposals.requireAdmin(me);
         c.body();
         s.proposals.reject(me, c.idParam(0));
         return Reply::json("{}");

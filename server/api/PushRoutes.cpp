@@ -14,12 +14,12 @@ constexpr auto kPingEvery = std::chrono::seconds(15);  // also how soon a gone p
 }
 
 void addPushRoutes(Router& r, Services& s) {
-    r.add("POST", "push/register", [&s](Call& c) {
+    r.add("POST", "push/register", Access::Public, [&s](Call& c) {
         const std::string id = c.body().text("app_instance_id");
         if (id.empty() || id.size() > 200) throw ApiError::badRequest("app_instance_id is required");
         return Reply::json(records::Json{{"token", s.push.registerInstance(id)}}.dump());
     });
-    r.add("GET", "push/stream", [&s](Call& c) {
+    r.add("GET", "push/stream", Access::Public, [&s](Call& c) {
         const std::string& token = c.header("push_token");
         if (!s.push.knownToken(token)) throw ApiError::unauthorized("unknown push token");
         auto stream = s.push.open(token);

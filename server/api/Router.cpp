@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
 
 namespace quizserver {
 
@@ -21,11 +22,12 @@ Reply Reply::json(std::string body, int status) {
 }
 
 Reply Reply::error(int status, const std::string& message) {
-    return json(nlohmann::json{{"error", message}}.dump(), status);
+    // Messages may quote what the caller sent: bytes that are not UTF-8 are replaced, never thrown on.
+    return json(nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
 }
 
-Call::Call(const Request& req, std::vector<std::string> params, Players& players)
-    : req_(req), params_(std::move(params)), players_(players) {}
+Call::Call(const Request& req, std::vector<std::string> params, std::optional<Id> player)
+    : req_(req), params_(std::move(params)), player_(player) {}
 
 const std::string& Call::header(const std::string& lowerName) const {
     static const std::string none;
@@ -43,8 +45,8 @@ Id Call::idParam(size_t i) const {
 
 std::string Call::lang() const { return normaliseLanguage(header("language")); }
 
-Id Call::player() {
-    if (!player_) player_ = players_.authenticate(header("access_token"));
+Id Call::player() const {
+    if (!player_) throw std::logic_error("a public route asked for its caller");
     return *player_;
 }
 
@@ -56,6 +58,39 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
 }
 
 // "%XX" becomes its byte; a "%" not followed by two hex digits stays as it is.
@@ -91,13 +126,14 @@ std::vector<std::string> Router::segments(const std::string& path) {
     return out;
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Handler handler, std::optional<size_t> maxBody) {
-    routes_.push_back({method, pattern, segments(pattern), std::move(handler), maxBody});
+void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler,
+                 std::optional<size_t> maxBody) {
+    routes_.push_back({method, pattern, segments(pattern), access, std::move(handler), maxBody});
 }
 
 std::vector<RouteInfo> Router::table() const {
     std::vector<RouteInfo> out;
-    for (const auto& route : routes_) out.push_back({route.method, route.text});
+    for (const auto& route : routes_) out.push_back({route.method, route.text, route.access});
     return out;
 }
 
@@ -129,6 +165,14 @@ size_t Router::largestBodyLimit(size_t usual) const {
 Reply Router::dispatch(const Request& req) const {
     // Empty segments collapse, so both slash forms and a trailing slash match.
     const auto parts = segments(req.path);
+    for (const auto& part : parts) {
+        // Every name and id on this server is UTF-8 text: such a path names nothing.
+        if (!validUtf8(part)) {
+            std::fprintf(stderr, "refused: %s with a path segment that is not UTF-8 (%zu bytes)\n", req.method.c_str(),
+                         part.size());
+            return Reply::error(404, "no such path");
+        }
+    }
     bool pathKnown = false;
     for (const auto& route : routes_) {
         std::vector<std::string> params;
@@ -136,7 +180,14 @@ Reply Router::dispatch(const Request& req) const {
         pathKnown = true;
         if (route.method != req.method) continue;
         try {
-            Call call(req, std::move(params), players_);
+            std::optional<Id> caller;
+            if (route.access != Access::Public) {
+                auto it = req.headers.find("access_token");
+                caller = players_.authenticate(it == req.headers.end() ? std::string() : it->second);
+                if (route.access == Access::Admin && !players_.isAdmin(*caller))
+                    throw ApiError::forbidden("only administrators may do this");
+            }
+            Call call(req, std::move(params), caller);
             return route.handler(call);
         } catch (const ApiError& e) {
             return Reply::error(e.status(), e.what());

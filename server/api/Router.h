@@ -37,9 +37,18 @@ struct Request {
     std::string remoteAddr;
 };
 
+// Who may call a route, declared when it is added and checked by the router before the
+// handler runs: 401 without a known access token, 403 for a player who is not an
+// administrator.
+enum class Access {
+    Public,  // anyone; the handler checks whatever proof the call carries
+    Player,  // a signed-in player (the access_token header)
+    Admin,   // a signed-in administrator
+};
+
 class Call {
 public:
-    Call(const Request& req, std::vector<std::string> params, Players& players);
+    Call(const Request& req, std::vector<std::string> params, std::optional<Id> player);
 
     const std::string& header(const std::string& lowerName) const;
     const std::string& param(size_t i) const { return params_.at(i); }
@@ -47,8 +56,8 @@ public:
     Id idParam(size_t i) const;
     // "fr" or "en" from the language header.
     std::string lang() const;
-    // The caller, from the access_token header; 401 when missing or unknown.
-    Id player();
+    // The caller the router authenticated; a public route has none (a programming error).
+    Id player() const;
     // The JSON object body (an empty body reads as {}); 400 when it is not a JSON object.
     Body body() const;
     const Request& request() const { return req_; }
@@ -56,7 +65,6 @@ public:
 private:
     const Request& req_;
     std::vector<std::string> params_;
-    Players& players_;
     std::optional<Id> player_;
 };
 
@@ -66,6 +74,7 @@ using Handler = std::function<Reply(Call&)>;
 struct RouteInfo {
     std::string method;
     std::string pattern;  // as registered, "{}" for a segment
+    Access access;
 };
 
 class Router {
@@ -73,7 +82,7 @@ public:
     explicit Router(Players& players) : players_(players) {}
     // pattern: segments separated by "/", "{}" matches one segment. `maxBody`: the largest
     // body the route takes, when it is not the server's usual limit.
-    void add(const std::string& method, const std::string& pattern, Handler handler,
+    void add(const std::string& method, const std::string& pattern, Access access, Handler handler,
              std::optional<size_t> maxBody = std::nullopt);
     Reply dispatch(const Request& req) const;
     // The body limit of the route the request goes to, when it has its own.
@@ -91,6 +100,7 @@ private:
         std::string method;
         std::string text;
         std::vector<std::string> pattern;
+        Access access;
         Handler handler;
         std::optional<size_t> maxBody;
     };

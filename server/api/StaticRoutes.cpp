@@ -30,7 +30,7 @@ std::string contentTypeOf(const std::string& name) {
 } // namespace
 
 void addStaticRoutes(Router& r, Services& s) {
-    r.add("GET", "static/{}/{}", [&s](Call& c) {
+    r.add("GET", "static/{}/{}", Access::Public, [&s](Call& c) {
         const std::string& root = c.param(0);
         const std::string& file = c.param(1);
         std::string dir;

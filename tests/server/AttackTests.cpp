@@ -43,6 +43,26 @@ TEST(HostileBodies, BracketsInsideTextAreNotNesting) {
     EXPECT_EQ(server.call("PUT", "players/update_profil", me, escaped).status, 200);
 }
 
+TEST(HostilePaths, SegmentsThatAreNotTextAreAnsweredWithoutA5xx) {
+    LiveServer server{HttpOptions{"", "", 8, 4, 64 * 1024}};
+    const std::string me = server.guestToken("segments");
+    int walked = 0;
+    for (const auto& route : server.router().table()) {
+        if (route.pattern.find("{}") == std::string::npos) continue;
+        for (const std::string segment : {"%FF", "%C3%28", "%00", "1%FF"}) {
+            std::string path = route.pattern;
+            for (auto at = path.find("{}"); at != std::string::npos; at = path.find("{}")) path.replace(at, 2, segment);
+            const auto r = server.call(route.method, path, me, "{}");
+            EXPECT_GT(r.status, 0) << route.method << " " << path;
+            EXPECT_LT(r.status, 500) << route.method << " " << path << ": " << r.raw;
+            EXPECT_TRUE(r.body.is_object() || r.body.is_array()) << route.method << " " << path << ": " << r.raw;
+        }
+        ++walked;
+    }
+    EXPECT_GT(walked, 10);
+    EXPECT_EQ(server.call("GET", "games/%FF", me).status, 404);
+}
+
 TEST(AdminRole, NoNameOrSocialIdentityCanBeClaimed) {
     LiveServer server{HttpOptions{"", "", 8, 4, 64 * 1024}};
     const auto admin = server.world.s().players.createAdminAccount("Admin");
