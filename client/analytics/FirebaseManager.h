@@ -130,6 +130,4 @@ private:
     engine::Event<const engine::PushMessage&>::Id messageHandler_ = 0;
 };
 
-ENGINE_COMPONENT(FirebaseManager);
-
 }  // namespace orvanel

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/app/GameEntry.h"
+#include "client/main/GameEntry.h"
 #include "engine/core/App.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
@@ -25,7 +25,6 @@
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 #include "engine/ui/script/ScriptRunner.h"
 
 namespace {
@@ -104,23 +103,12 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-#ifdef QUIZ_HAVE_GAME
-constexpr bool kHaveGame = true;
-#else
-constexpr bool kHaveGame = false;
-#endif
-
-// The game's scenes and components, or the gallery when no game is built in.
+// Every component type, the game's scenes and the engine's widget gallery; returns the first
+// scene of a run.
 std::string registerContent(engine::App& app, const orvanel::LaunchOptions& launch) {
     if (!engine::SceneManager::isRegistered("WidgetGallery"))
         engine::SceneManager::registerLayoutScene("WidgetGallery", "gallery/WidgetGallery");
-#ifdef QUIZ_HAVE_GAME
     return orvanel::registerGame(app, launch);
-#else
-    (void)app;
-    (void)launch;
-    return "WidgetGallery";
-#endif
 }
 
 int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
@@ -144,13 +132,11 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
         engine::App app(config);
         registerContent(app, launch);
         engine::Scene& scene = engine::SceneManager::createScene("RenderLayout");
-#ifdef QUIZ_HAVE_GAME
         // The game's start-up piece that picks the string tables from the settings, so texts
         // come in the language a run would show.
         if (auto startup = engine::Layout::fromText("render/Startup",
                                                     R"({"name": "Startup", "components": [{"type": "Initialization"}]})"))
             scene.addRoot(startup->build());
-#endif
         auto root = engine::Layout::build(o.renderLayout);
         if (!root) {
             std::fprintf(stderr, "quiz: cannot load the layout %s\n", o.renderLayout.c_str());
@@ -206,7 +192,6 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
         engine::App app(config);
         std::string first = registerContent(app, launch);
         if (!o.startScene.empty()) first = o.startScene;
-        else if (!kHaveGame) engine::Log::info("quiz: no game is built in; showing the widget gallery");
         if (!engine::SceneManager::isRegistered(first)) {
             std::fprintf(stderr, "quiz: no scene named %s\n", first.c_str());
             status = 2;

@@ -43,6 +43,4 @@ private:
     IronSourceService* service_ = nullptr;
 };
 
-ENGINE_COMPONENT(AdsServiceController);
-
 }  // namespace orvanel

@@ -58,6 +58,4 @@ private:
     std::shared_ptr<engine::AdListener> listener_;
 };
 
-ENGINE_COMPONENT(IronSourceService);
-
 }  // namespace orvanel

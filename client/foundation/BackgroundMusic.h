@@ -29,6 +29,4 @@ protected:
     void onSingletonAwake() override;
 };
 
-ENGINE_COMPONENT(BackgroundMusic);
-
 }  // namespace orvanel

@@ -14,6 +14,4 @@ protected:
     void onSingletonAwake() override;
 };
 
-ENGINE_COMPONENT(Initialization);
-
 }  // namespace orvanel

@@ -78,6 +78,4 @@ protected:
     void onSingletonAwake() override;
 };
 
-ENGINE_COMPONENT(NetworkManager);
-
 }  // namespace orvanel

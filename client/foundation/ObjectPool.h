@@ -34,6 +34,4 @@ private:
     engine::Node* make();
 };
 
-ENGINE_COMPONENT(ObjectPool);
-
 }  // namespace orvanel

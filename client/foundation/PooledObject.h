@@ -13,6 +13,4 @@ public:
     ObjectPool* Pool = nullptr;
 };
 
-ENGINE_COMPONENT(PooledObject);
-
 }  // namespace orvanel

@@ -26,6 +26,4 @@ private:
     bool playing_ = false;
 };
 
-ENGINE_COMPONENT(SoundFx);
-
 }  // namespace orvanel

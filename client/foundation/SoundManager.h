@@ -47,6 +47,4 @@ private:
     void muteMusic(bool muted);
 };
 
-ENGINE_COMPONENT(SoundManager);
-
 }  // namespace orvanel

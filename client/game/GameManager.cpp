@@ -2,14 +2,6 @@
 
 #include <utility>
 
-// The view components of the game screens register with this file, which every build that has
-// the game links.
-#include "client/game/CheckCategory.h"
-#include "client/game/GameBase.h"
-#include "client/game/PlaySound.h"
-#include "client/game/QuestionWithImageUI.h"
-#include "client/game/SingleChoiceQuestionUI.h"
-
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/JsonHelper.h"
 #include "client/foundation/NetworkManager.h"
@@ -21,11 +13,6 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/WebRequest.h"
 
-#if __has_include("client/economy/OutOfLivesController.h")
-#include "client/economy/OutOfLivesController.h"
-#define QUIZ_GAME_HAVE_OUT_OF_LIVES 1
-#endif
-
 namespace orvanel {
 
 using engine::Log;
@@ -34,23 +21,6 @@ namespace {
 
 constexpr const char* kChristmas = "christmas";
 constexpr const char* kOutOfLivesPopup = "popup/OutOfLivesPopup";
-
-// The out-of-lives popup resumes the interrupted start with this context once lives were granted.
-template <class Controller>
-bool handOverToOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent) {
-    if constexpr (requires {
-                      Controller::canvas = canvas;
-                      Controller::type = type;
-                      Controller::opponent = opponent;
-                  }) {
-        Controller::canvas = canvas;
-        Controller::type = type;
-        if (type != "SOLO") Controller::opponent = opponent;
-        return true;
-    } else {
-        return false;
-    }
-}
 
 const Player* signedInPlayer() {
     PlayerManager* players = PlayerManager::Instance;
@@ -254,13 +224,7 @@ bool GameManager::hasLives() const {
 
 void GameManager::openOutOfLives(engine::Node* canvas, const std::string& type, const std::string& opponent) {
     Canvas = canvas ? canvas : &node();
-#ifdef QUIZ_GAME_HAVE_OUT_OF_LIVES
-    if (!handOverToOutOfLives<OutOfLivesController>(canvas, type, opponent))
-        Log::error("GameManager: OutOfLivesController has no canvas, type and opponent to resume with");
-#else
-    (void)type;
-    (void)opponent;
-#endif
+    outOfLives = OutOfLivesContext{canvas, type, type == "SOLO" ? std::string() : opponent};
     OpenPopup<Popup>(kOutOfLivesPopup);
 }
 

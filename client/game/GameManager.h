@@ -38,6 +38,15 @@ public:
     // screen posts it or drops it.
     orvanel::GameResultRequest GameResultRequest;
 
+    // What the out-of-lives popup resumes once lives were granted: the start that was refused
+    // (type "SOLO" or a GameType text, the duel's opponent) over the screen that asked.
+    struct OutOfLivesContext {
+        engine::Node* canvas = nullptr;
+        std::string type;
+        std::string opponent;  // empty for a solo game
+    };
+    OutOfLivesContext outOfLives;
+
     // ---- the economy shared by every game screen, for the life of the process ----
     static inline bool showAd = false;        // a lost turn was already continued by a video
     static inline int retryCount = 1;         // number of the next paid retry of a lost turn
@@ -101,7 +110,5 @@ private:
     bool duplicate_ = false;
     unsigned unloadListener_ = 0;
 };
-
-ENGINE_COMPONENT(GameManager);
 
 }  // namespace orvanel

@@ -2,38 +2,16 @@
 // long-lived services move to the persistent scene the first time (later copies destroy
 // themselves), and the screen's own layout. So whichever screen a run starts on brings the
 // services with it, and registering stays free of side effects.
-#include "client/app/GameEntry.h"
+#include "client/main/GameEntry.h"
 
 #include <string>
 #include <utility>
 
-#include "client/analytics/FirebaseManager.h"
-#include "client/economy/AdsServiceController.h"
-#include "client/economy/IronSourceService.h"
-#include "client/foundation/BackgroundMusic.h"
-#include "client/foundation/Initialization.h"
-#include "client/foundation/NetworkManager.h"
-#include "client/foundation/ObjectPool.h"
-#include "client/foundation/SoundManager.h"
-#include "client/game/GameManager.h"
 #include "client/main/OutsideServices.h"
-#include "client/player/CategoryManager.h"
-#include "client/player/CountryManager.h"
-#include "client/player/DataProvider.h"
-#include "client/player/FacebookScript.h"
-#include "client/player/LoginScript.h"
-#include "client/player/PlayerInfosLoadingScript.h"
-#include "client/player/PlayerManager.h"
-#include "client/ui/FlatButton.h"
-#include "client/ui/LoadPopup.h"
-#include "client/ui/PopupAnimation.h"
-#include "client/ui/SafeArea.h"
-#include "client/ui/TableText.h"
-#include "client/ui/VisualEffects.h"
+#include "client/main/RegisterTypes.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/ui/Widgets.h"
 
 namespace orvanel {
 
@@ -55,6 +33,7 @@ constexpr ScreenScene kScreens[] = {
 }  // namespace
 
 std::string registerGame(engine::App&, const LaunchOptions& options) {
+    registerAllTypes();
     OutsideServices::launch = options;
     for (const ScreenScene& screen : kScreens) {
         engine::SceneManager::registerScene(screen.name, [layout = std::string(screen.layout)](engine::Scene& scene) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/GameEntry.h"
+#include "client/main/GameEntry.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SingletonComponent.h"
 
@@ -22,7 +22,5 @@ protected:
 private:
     bool installed_ = false;
 };
-
-ENGINE_COMPONENT(OutsideServices);
 
 }  // namespace orvanel

@@ -27,6 +27,4 @@ public:
     std::string UpdateCountdown(std::chrono::sys_seconds now);
 };
 
-ENGINE_COMPONENT(CategoryManager);
-
 }  // namespace orvanel

@@ -28,6 +28,4 @@ public:
     std::string GetCountryNameById(std::string_view code) const;
 };
 
-ENGINE_COMPONENT(CountryManager);
-
 }  // namespace orvanel

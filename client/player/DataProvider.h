@@ -29,6 +29,4 @@ public:
     void SetPropositionRequest(const Proposition& proposition);
 };
 
-ENGINE_COMPONENT(DataProvider);
-
 }  // namespace orvanel

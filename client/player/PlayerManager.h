@@ -104,6 +104,4 @@ private:
     void run(engine::Routine routine);
 };
 
-ENGINE_COMPONENT(PlayerManager);
-
 }  // namespace orvanel

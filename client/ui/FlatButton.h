@@ -51,8 +51,6 @@ public:
     static void declare(engine::Fields<ImageButton>& f);
 };
 
-ENGINE_COMPONENT(ImageButton);
-
 class FlatButton : public PressableButton {
 public:
     bool playSound = true;
@@ -63,7 +61,5 @@ public:
 protected:
     void afterPressed() override;
 };
-
-ENGINE_COMPONENT(FlatButton);
 
 }  // namespace orvanel

@@ -22,8 +22,6 @@ public:
     void closePopup() { Close(); }
 };
 
-ENGINE_COMPONENT(LoadPopup);
-
 // A message with an OK button that closes it.
 class ConfirmPopupScript : public Popup {
 public:
@@ -37,7 +35,5 @@ public:
 
     void OnCloseButtonPressed() { Close(); }
 };
-
-ENGINE_COMPONENT(ConfirmPopupScript);
 
 }  // namespace orvanel

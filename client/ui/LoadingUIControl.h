@@ -47,8 +47,6 @@ private:
     std::mt19937 rng_{std::random_device{}()};
 };
 
-ENGINE_COMPONENT(LoadingUIControl);
-
 // The language menu of the start screen: a dropdown of the string tables' languages, and a
 // background picture that drifts slowly towards random offsets.
 class MenuUIControl : public engine::Component {
@@ -84,7 +82,5 @@ private:
     engine::Event<int>::Id langListener_ = 0;
     engine::Event<>::Id finishListener_ = 0;
 };
-
-ENGINE_COMPONENT(MenuUIControl);
 
 }  // namespace orvanel

@@ -56,6 +56,4 @@ private:
     bool closing_ = false;
 };
 
-ENGINE_COMPONENT(Popup);
-
 }  // namespace orvanel

@@ -30,6 +30,4 @@ private:
     engine::TweenHandle tween_;
 };
 
-ENGINE_COMPONENT(PopupAnimation);
-
 }  // namespace orvanel

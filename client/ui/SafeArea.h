@@ -11,15 +11,11 @@ public:
     void awake() override;
 };
 
-ENGINE_COMPONENT(SafeArea);
-
 // Sizes a band for the unsafe top of the screen (notch), once, when created: keeps its width
 // and takes a height of twice the screen height not covered by the safe area.
 class SafeAreaTop : public engine::Component {
 public:
     void awake() override;
 };
-
-ENGINE_COMPONENT(SafeAreaTop);
 
 }  // namespace orvanel

@@ -1,124 +1,134 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
-#include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Node.h"
 #include "engine/core/SpriteRef.h"
 #include "engine/ui/input/PointerHandler.h"
 
 namespace engine {
 class Image;
-class Text;
 }  // namespace engine
 
 namespace orvanel {
 
-class TabButon;
-
-// The home screen's bottom navigation bar: one page shown at a time; the selected tab's
-// background grows and rises. Coming back to "HomePage" after visiting another page asks the
-// home screen to reload.
-class TabGroup : public engine::Component {
+// The selection mechanics every tab bar of the game shares. Buttons subscribe to their bar on
+// their first frame; entering a tab shows its hover sprite unless it is the selected one, and
+// leaving resets the others; selecting a tab shows its page alone among `panels`. What a
+// selected and an idle tab look like, and what showing a page means beyond that, is the bar's
+// own (showSelected, showIdle, pageShown).
+//
+//     class TopNavBarTabGroup : public TabBar<TopNavBarTabButon> { ... };
+//     class TopNavBarTabButon : public TabBarButton<TopNavBarTabButon, TopNavBarTabGroup> { ... };
+template <class Button>
+class TabBar : public engine::Component {
 public:
-    std::vector<TabButon*> tabButons;  // filled as buttons register
+    std::vector<Button*> tabButons;  // filled as buttons subscribe
     std::vector<engine::Node*> panels;
-    TabButon* tabSelected = nullptr;
-    TabButon* homeTabButon = nullptr;
-    int homeButtonCount = 0;
+    Button* tabSelected = nullptr;
 
-    static constexpr engine::Color kIdleLabelColor = engine::Color::rgba8(52, 72, 93, 255);
+    void Subscribe(Button* button) {
+        if (button && std::find(tabButons.begin(), tabButons.end(), button) == tabButons.end())
+            tabButons.push_back(button);
+    }
+    // A button going away leaves no dangling pointer behind.
+    void Unsubscribe(Button* button) {
+        std::erase(tabButons, button);
+        if (tabSelected == button) tabSelected = nullptr;
+        forget(*button);
+    }
 
-    static void declare(engine::Fields<TabGroup>& f);
+    void OndTabEnter(Button* button) {
+        ResetTabs();
+        if (button && button->background && button != tabSelected) showHover(*button);
+    }
+    void OndTabExit(Button*) { ResetTabs(); }
+    void OndTabSelected(Button* button) {
+        if (!button || button == tabSelected) return;
+        tabSelected = button;
+        ResetTabs();
+        showSelected(*button);
+        NavigationClick(button->page);
+    }
+    void ResetTabs() {
+        for (Button* b : tabButons)
+            if (b && b != tabSelected) showIdle(*b);
+    }
+    void NavigationClick(engine::Node* page) {
+        for (engine::Node* p : panels)
+            if (p) p->setActive(false);
+        if (!page) return;
+        page->setActive(true);
+        pageShown(*page);
+    }
 
-    void Subscribe(TabButon* button);
-    void OndTabEnter(TabButon* button);
-    void OndTabExit(TabButon* button);
-    void OndTabSelected(TabButon* button);
-    void ResetTabs();
-    void NavigationClick(engine::Node* page);
+    void onDestroy() override {
+        for (Button* b : tabButons)
+            if (b && b->tabGroup == this) b->tabGroup = nullptr;
+        tabButons.clear();
+    }
 
-    void awake() override;
-    void onDestroy() override;
+protected:
+    template <class Bar>
+    static void declareBar(engine::Fields<Bar>& f) {
+        f.components("tabButons", &TabBar::tabButons);
+        f.nodes("panels", &TabBar::panels);
+    }
+
+    virtual void showHover(Button& button) = 0;
+    virtual void showSelected(Button& button) = 0;
+    virtual void showIdle(Button& button) = 0;
+    virtual void pageShown(engine::Node&) {}
+    virtual void forget(Button&) {}
 };
 
-ENGINE_COMPONENT(TabGroup);
-
-class TabButon : public engine::Component, public engine::PointerHandler {
+// A tab of a TabBar: a page, its background image and the three sprites of its looks. Taps,
+// hovers and its lifetime go to the bar.
+template <class Self, class Bar>
+class TabBarButton : public engine::Component, public engine::PointerHandler {
 public:
-    TabGroup* tabGroup = nullptr;
+    Bar* tabGroup = nullptr;
     engine::Image* background = nullptr;
     engine::SpriteRef tabIdle, tabHover, tabActive;
     engine::Node* page = nullptr;
-    engine::Color pageNameTextColor = engine::Color::white();
-    engine::Text* pageName = nullptr;
 
-    static void declare(engine::Fields<TabButon>& f);
-
-    void start() override;
-    void onDestroy() override;
+    void start() override {
+        if (tabGroup) tabGroup->Subscribe(self());
+    }
+    void onDestroy() override {
+        if (tabGroup) tabGroup->Unsubscribe(self());
+    }
     // Taking the press is what makes the release over the tab a click.
     bool onPointerDown(engine::PointerEvent&) override { return true; }
-    bool onPointerClick(engine::PointerEvent&) override;
-    bool onPointerEnter(engine::PointerEvent&) override;
-    bool onPointerExit(engine::PointerEvent&) override;
-};
+    bool onPointerClick(engine::PointerEvent&) override {
+        if (tabGroup) tabGroup->OndTabSelected(self());
+        return true;
+    }
+    bool onPointerEnter(engine::PointerEvent&) override {
+        if (tabGroup) tabGroup->OndTabEnter(self());
+        return true;
+    }
+    bool onPointerExit(engine::PointerEvent&) override {
+        if (tabGroup) tabGroup->OndTabExit(self());
+        return true;
+    }
 
-ENGINE_COMPONENT(TabButon);
-
-class TopNavBarTabButon;
-
-// A top tab bar that also shows the signed-in player's coins, lives and gems, refreshed every
-// frame. Selecting shows the tab's active sprite and its active_background; nothing moves.
-class TopNavBarTabGroup : public engine::Component {
-public:
-    std::vector<TopNavBarTabButon*> tabButons;
-    std::vector<engine::Node*> panels;
-    TopNavBarTabButon* tabSelected = nullptr;
-    engine::Text* userCoins = nullptr;
-    engine::Text* userLives = nullptr;
-    engine::Text* userGems = nullptr;
-
-    static void declare(engine::Fields<TopNavBarTabGroup>& f);
-
-    void Subscribe(TopNavBarTabButon* button);
-    void OndTabEnter(TopNavBarTabButon* button);
-    void OndTabExit(TopNavBarTabButon* button);
-    void OndTabSelected(TopNavBarTabButon* button);
-    void ResetTabs();
-    void NavigationClick(engine::Node* page);
-    void UpdateToolbar();
-
-    void update(float) override { UpdateToolbar(); }
-    void onDestroy() override;
+protected:
+    template <class B>
+    static void declareButton(engine::Fields<B>& f) {
+        f.component("tabGroup", &TabBarButton::tabGroup);
+        f.component("background", &TabBarButton::background);
+        f.sprite("tabIdle", &TabBarButton::tabIdle);
+        f.sprite("tabHover", &TabBarButton::tabHover);
+        f.sprite("tabActive", &TabBarButton::tabActive);
+        f.node("page", &TabBarButton::page);
+    }
 
 private:
-    // Last values written, so that an unchanged counter costs no text layout.
-    int shownCoins_ = -1, shownLives_ = -1, shownGems_ = -1;
+    Self* self() { return static_cast<Self*>(this); }
 };
-
-ENGINE_COMPONENT(TopNavBarTabGroup);
-
-class TopNavBarTabButon : public engine::Component, public engine::PointerHandler {
-public:
-    TopNavBarTabGroup* tabGroup = nullptr;
-    engine::Image* background = nullptr;
-    engine::Node* active_background = nullptr;
-    engine::SpriteRef tabIdle, tabHover, tabActive;
-    engine::Node* page = nullptr;
-
-    static void declare(engine::Fields<TopNavBarTabButon>& f);
-
-    void start() override;
-    void onDestroy() override;
-    // Taking the press is what makes the release over the tab a click.
-    bool onPointerDown(engine::PointerEvent&) override { return true; }
-    bool onPointerClick(engine::PointerEvent&) override;
-    bool onPointerEnter(engine::PointerEvent&) override;
-    bool onPointerExit(engine::PointerEvent&) override;
-};
-
-ENGINE_COMPONENT(TopNavBarTabButon);
 
 }  // namespace orvanel

@@ -37,6 +37,4 @@ private:
     std::uint64_t listener_ = 0;
 };
 
-ENGINE_COMPONENT(TableText);
-
 }  // namespace orvanel

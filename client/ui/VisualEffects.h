@@ -22,8 +22,6 @@ public:
     void update(float dt) override;
 };
 
-ENGINE_COMPONENT(ScrollingBackground);
-
 // A blurred image whose blur grows under the pointer: its material's "_Size" moves towards 2 on
 // hover and back to m_defaultBlur on exit, by at most 5 per second.
 class BlurInteractive : public engine::Component, public engine::PointerHandler {
@@ -44,8 +42,6 @@ public:
     bool onPointerExit(engine::PointerEvent&) override;
 };
 
-ENGINE_COMPONENT(BlurInteractive);
-
 // Keeps an alpha group from catching input while it is invisible.
 class CanvasGroupFix : public engine::Component {
 public:
@@ -54,7 +50,5 @@ public:
     void awake() override;
     void update(float dt) override;
 };
-
-ENGINE_COMPONENT(CanvasGroupFix);
 
 }  // namespace orvanel

@@ -63,6 +63,4 @@ private:
     float time_ = 0.f;
 };
 
-ENGINE_COMPONENT(Animator);
-
 }  // namespace engine

@@ -11,21 +11,23 @@
 
 namespace engine {
 
-// Maps layout type names to component classes. Register a class with one line next to it,
-// inside its namespace:
+// Maps layout type names to component classes. Each library registers its classes in one
+// explicit function (its RegisterTypes.cpp), which the program calls at start-up before it
+// builds any layout:
 //
-//     class LoadPopup : public Popup { ... static void declare(Fields<LoadPopup>& f); ... };
-//     ENGINE_COMPONENT(LoadPopup);
+//     void registerUiTypes() {
+//         ComponentRegistry::add<LoadPopup>("LoadPopup");
+//         ...
+//     }
 //
-// The line defines an inline variable whose initialiser registers the class before main().
-// Put it in the class's header (any program that includes the header has the type), or in its
-// .cpp if something else in that .cpp is referenced (a static library drops unreferenced object
-// files, and their registrations with them). Registration is process-wide and idempotent.
+// Nothing registers itself: what a program knows is what its start-up registered, whatever the
+// link order. Registration is process-wide and idempotent.
 class ComponentRegistry {
 public:
     template <typename T>
     static bool add(std::string_view name) {
         static_assert(std::is_base_of_v<Component, T>);
+        if (find(std::type_index(typeid(T)))) return true;
         ComponentTypeInfo info;
         info.name = std::string(name);
         info.type = typeid(T);
@@ -58,7 +60,3 @@ private:
 
 }  // namespace engine
 
-#define ENGINE_COMPONENT(Type) \
-    inline const bool engineRegistered_##Type = ::engine::ComponentRegistry::add<Type>(#Type)
-#define ENGINE_COMPONENT_AS(Type, Name) \
-    inline const bool engineRegistered_##Type = ::engine::ComponentRegistry::add<Type>(Name)

@@ -69,6 +69,4 @@ private:
     }
 };
 
-ENGINE_COMPONENT(ShareDialog);
-
 }  // namespace engine

@@ -152,7 +152,4 @@ public:
     void SocialIdentity();
 };
 
-ENGINE_COMPONENT(SocialConsentDialog);
-ENGINE_COMPONENT(SocialIdentityRow);
-
 }  // namespace engine

@@ -96,6 +96,4 @@ private:
     bool paused_ = false;
 };
 
-ENGINE_COMPONENT(AdOverlay);
-
 }  // namespace engine

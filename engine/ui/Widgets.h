@@ -1,5 +1,6 @@
 #pragma once
-// Every widget and layout component of engine_ui (including this registers them all).
+// Every widget and layout component of engine_ui, for code that uses many of them (registering
+// them is engine::registerUiTypes()).
 
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/GridLayoutGroup.h"

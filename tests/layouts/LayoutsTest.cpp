@@ -1,10 +1,20 @@
-// Loads every layout of the game with all its components registered, at three phone sizes, and
-// fails on an unknown component, an unknown field or a reference that does not resolve.
+// The one check of the game's layouts: every layout under assets/resources (screens, popups, the
+// game's templates, the engine's gallery and the service stand-ins' dialogs) loads with every
+// component registered as the game's start-up registers them, at three phone sizes, and fails on
+// an unknown component, an unknown field or a reference that does not resolve.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentRegistry.h"
 
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
@@ -43,6 +53,35 @@ TEST_F(Layouts, EveryLayoutBindsAtThreePhoneSizes) {
 TEST_F(Layouts, TheGameHasLayoutsToCheck) {
     // Guards against a resource root that moved: an empty list would pass the check above.
     EXPECT_FALSE(engine::testing::listLayouts(QUIZ_ASSETS_DIR "/resources").empty());
+}
+
+// Every component type any layout names, whether or not that layout is checked above (a
+// template inside a data file, say): registerAllTypes() knows each one.
+void collectTypes(const nlohmann::json& node, std::set<std::string>& out) {
+    if (node.is_object()) {
+        if (auto it = node.find("components"); it != node.end() && it->is_array())
+            for (const auto& c : *it)
+                if (c.is_object() && c.contains("type") && c["type"].is_string()) out.insert(c["type"].get<std::string>());
+        for (const auto& [key, value] : node.items()) collectTypes(value, out);
+    } else if (node.is_array()) {
+        for (const auto& v : node) collectTypes(v, out);
+    }
+}
+
+TEST(LayoutTypes, EveryComponentTypeNamedInAnAssetIsRegistered) {
+    std::set<std::string> types;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QUIZ_ASSETS_DIR)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_FALSE(json.is_discarded()) << entry.path() << " is not JSON";
+        collectTypes(json, types);
+    }
+    EXPECT_TRUE(types.count("LoginScript") && types.count("LoadPopup")) << "no layout types found under " QUIZ_ASSETS_DIR;
+    for (const std::string& type : types)
+        EXPECT_NE(engine::ComponentRegistry::find(type), nullptr) << type << " is named in a layout but not registered";
 }
 
 }  // namespace

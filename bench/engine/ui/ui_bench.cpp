@@ -14,6 +14,7 @@
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/RegisterTypes.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/render/Renderer.h"
@@ -71,6 +72,7 @@ struct Screen {
     engine::Node* content = nullptr;
     engine::ScrollRect* scroll = nullptr;
     Screen() {
+        engine::registerUiTypes();
         engine::UiOptions ui;
         ui.drawEveryFrame = true;
         engine::UiSystem::setDefaults(ui);

@@ -67,8 +67,6 @@ private:
     void slideIn(float side);
 };
 
-ENGINE_COMPONENT(AnswersAnimation);
-
 // The question card popping up each time it is shown.
 class QuestionAnimation : public GameAnimation {
 public:
@@ -77,8 +75,6 @@ public:
     static void declare(engine::Fields<QuestionAnimation>& f);
     void onEnable() override;
 };
-
-ENGINE_COMPONENT(QuestionAnimation);
 
 // A player's panel filling from 10 % to full.
 class PlayerInfoAnimation : public GameAnimation {
@@ -92,8 +88,6 @@ public:
     void OnEnableAnimation();
 };
 
-ENGINE_COMPONENT(PlayerInfoAnimation);
-
 // A panel background fading in.
 class TextDisplayAnimations : public GameAnimation {
 public:
@@ -103,8 +97,6 @@ public:
     static void declare(engine::Fields<TextDisplayAnimations>& f);
     void DisplayTextAnimation();
 };
-
-ENGINE_COMPONENT(TextDisplayAnimations);
 
 // A player's picture background fading out each time it is shown.
 class AvatarFadeAnimation : public GameAnimation {
@@ -126,14 +118,10 @@ public:
     static void declare(engine::Fields<AvatarLeftAnimation>& f) { declareFade(f); }
 };
 
-ENGINE_COMPONENT(AvatarLeftAnimation);
-
 class AvatarRightAnimation : public AvatarFadeAnimation {
 public:
     static void declare(engine::Fields<AvatarRightAnimation>& f) { declareFade(f); }
 };
-
-ENGINE_COMPONENT(AvatarRightAnimation);
 
 // The "versus" symbol pulsing to `scale` and back, without end, while it is shown.
 class VersusSymbolAnimation : public GameAnimation {
@@ -143,7 +131,5 @@ public:
     static void declare(engine::Fields<VersusSymbolAnimation>& f);
     void onEnable() override;
 };
-
-ENGINE_COMPONENT(VersusSymbolAnimation);
 
 }  // namespace orvanel

@@ -32,6 +32,4 @@ public:
     void OnScrolled();
 };
 
-ENGINE_COMPONENT(GalleryController);
-
 }  // namespace engine

@@ -29,6 +29,4 @@ private:
     mutable float lastSize_[2] = {-1.f, -1.f};
 };
 
-ENGINE_COMPONENT(ContentSizeFitter);
-
 }  // namespace engine

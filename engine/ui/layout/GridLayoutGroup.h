@@ -33,6 +33,4 @@ private:
     int childCount() const;
 };
 
-ENGINE_COMPONENT(GridLayoutGroup);
-
 }  // namespace engine

@@ -14,6 +14,4 @@ public:
     static void declare(Fields<HorizontalLayoutGroup>& f) { declareLine(f); }
 };
 
-ENGINE_COMPONENT(HorizontalLayoutGroup);
-
 }  // namespace engine

@@ -34,6 +34,4 @@ public:
     int layoutPriority() const override { return priority; }
 };
 
-ENGINE_COMPONENT(LayoutElement);
-
 }  // namespace engine

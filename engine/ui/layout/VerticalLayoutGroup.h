@@ -15,6 +15,4 @@ public:
     static void declare(Fields<VerticalLayoutGroup>& f) { declareLine(f); }
 };
 
-ENGINE_COMPONENT(VerticalLayoutGroup);
-
 }  // namespace engine

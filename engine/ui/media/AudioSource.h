@@ -48,6 +48,4 @@ private:
     bool mute_ = false;
 };
 
-ENGINE_COMPONENT(AudioSource);
-
 }  // namespace engine

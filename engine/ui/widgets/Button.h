@@ -27,6 +27,4 @@ public:
     void press();
 };
 
-ENGINE_COMPONENT(Button);
-
 }  // namespace engine

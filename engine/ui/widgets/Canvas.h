@@ -19,6 +19,4 @@ public:
     void awake() override;
 };
 
-ENGINE_COMPONENT(Canvas);
-
 }  // namespace engine

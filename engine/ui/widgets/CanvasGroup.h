@@ -33,6 +33,4 @@ private:
     friend struct CanvasGroupFields;
 };
 
-ENGINE_COMPONENT(CanvasGroup);
-
 }  // namespace engine

@@ -55,6 +55,4 @@ private:
     friend struct DropdownAccess;
 };
 
-ENGINE_COMPONENT(Dropdown);
-
 }  // namespace engine

@@ -52,6 +52,4 @@ private:
     bool external_ = false;
 };
 
-ENGINE_COMPONENT(Image);
-
 }  // namespace engine

@@ -76,6 +76,4 @@ private:
     friend struct InputFieldAccess;
 };
 
-ENGINE_COMPONENT(InputField);
-
 }  // namespace engine

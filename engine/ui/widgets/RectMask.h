@@ -12,6 +12,4 @@ public:
     static void declare(Fields<RectMask>&) {}
 };
 
-ENGINE_COMPONENT(RectMask);
-
 }  // namespace engine

@@ -76,6 +76,4 @@ private:
     bool havePrev_ = false;
 };
 
-ENGINE_COMPONENT(ScrollRect);
-
 }  // namespace engine

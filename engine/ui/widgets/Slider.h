@@ -48,6 +48,4 @@ private:
     friend struct SliderFields;
 };
 
-ENGINE_COMPONENT(Slider);
-
 }  // namespace engine

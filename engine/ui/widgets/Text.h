@@ -80,6 +80,4 @@ private:
     float laidWidth_ = -1.f, laidHeight_ = -1.f, laidScale_ = -1.f;
 };
 
-ENGINE_COMPONENT(Text);
-
 }  // namespace engine

@@ -32,6 +32,4 @@ private:
     void refreshGraphic();
 };
 
-ENGINE_COMPONENT(Toggle);
-
 }  // namespace engine

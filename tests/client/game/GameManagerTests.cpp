@@ -81,6 +81,10 @@ TEST_F(GameManagerTest, WithoutLivesOnlyChristmasIsRequested) {
         EXPECT_EQ(popup->name(), "OutOfLivesPopup") << c.what;
         EXPECT_EQ(popup->parent(), startScreen) << c.what;
         EXPECT_EQ(g.games->Canvas, startScreen) << c.what;
+        // What the popup's controller resumes once lives were granted.
+        EXPECT_EQ(g.games->outOfLives.canvas, startScreen) << c.what;
+        EXPECT_EQ(g.games->outOfLives.type, c.solo ? std::string("SOLO") : std::string(GameType::FRIENDS)) << c.what;
+        EXPECT_EQ(g.games->outOfLives.opponent, c.solo ? std::string() : std::string(c.category)) << c.what;
     }
     EXPECT_EQ(SceneManager::activeSceneName(), "PlayerInfoScene");
 }

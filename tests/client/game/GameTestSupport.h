@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/Wire.h"
-#include "client/game/GameBase.h"
+#include "client/screens/game/GameBase.h"
 #include "client/game/GameManager.h"
-#include "client/game/QuestionUi.h"
+#include "client/screens/game/QuestionUi.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"

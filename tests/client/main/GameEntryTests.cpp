@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/analytics/FirebaseManager.h"
-#include "client/app/GameEntry.h"
+#include "client/main/GameEntry.h"
 #include "client/economy/AdsServiceController.h"
 #include "client/main/OutsideServices.h"
 #include "client/player/PlayerManager.h"

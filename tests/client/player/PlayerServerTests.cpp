@@ -2,8 +2,6 @@
 // engine's real HTTP client: proves the two agree on paths, headers and records.
 #include <gtest/gtest.h>
 
-#ifdef QUIZ_SERVER_BIN
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -183,4 +181,3 @@ TEST_F(AgainstServer, CountryLookupAndARejectedTokenStillAnswer) {
 
 }  // namespace
 
-#endif  // QUIZ_SERVER_BIN

@@ -1,35 +1,21 @@
-// The framework's popup layouts: they bind, and at several phone sizes and in both languages
-// everything stays on screen, texts fit their boxes and buttons are big enough to touch.
+// The framework's popup layouts at several phone sizes and in both languages: everything stays
+// on screen, texts fit their boxes and buttons are big enough to touch. (That every layout binds
+// is checked for all of them in tests/layouts.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "client/localization/Localization.h"
-#include "client/profile/ProfileComponents.h"
 #include "client/ui/FlatButton.h"
 #include "client/ui/Popup.h"
-#include "engine/testing/LayoutCheck.h"
 #include "engine/ui/widgets/Text.h"
 #include "tests/client/ui/UiTestSupport.h"  // also opens the settings store
 
 namespace orvanel::test {
 namespace {
 
-const std::filesystem::path kPopups = std::filesystem::path(QUIZ_ASSETS_DIR) / "resources" / "popup";
 const engine::Vec2 kSizes[] = {{1080, 1920}, {720, 1560}, {1080, 2340}};
-
-TEST(PopupLayouts, BindAndRunAtThreePhoneSizes) {
-    RegisterUiComponents();
-    RegisterProfileComponents();
-    engine::testing::LayoutCheckOptions options;
-    options.screenSizes.assign(std::begin(kSizes), std::end(kSizes));
-    const auto layouts = engine::testing::listLayouts(kPopups);
-    EXPECT_NE(std::find(layouts.begin(), layouts.end(), "LoadPopup"), layouts.end());
-    EXPECT_NE(std::find(layouts.begin(), layouts.end(), "ConfirmPopup"), layouts.end());
-    const auto problems = engine::testing::checkAllLayouts(kPopups, options);
-    EXPECT_TRUE(problems.empty()) << engine::testing::joinLines(problems);
-}
 
 TEST(PopupLayouts, FitOnScreenInBothLanguages) {
     for (const char* path : {"popup/LoadPopup", "popup/ConfirmPopup"}) {
@@ -37,7 +23,6 @@ TEST(PopupLayouts, FitOnScreenInBothLanguages) {
             for (const char* language : {"English", "French"}) {
                 SCOPED_TRACE(std::string(path) + " " + std::to_string(int(size.x)) + "x" +
                              std::to_string(int(size.y)) + " " + language);
-                RegisterUiComponents();
                 engine::testing::TestAppOptions o;
                 o.screenSize = size;
                 engine::testing::TestApp app(o);

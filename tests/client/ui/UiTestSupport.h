@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "client/ui/BaseScreen.h"
-#include "client/ui/UiComponents.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/Settings.h"
@@ -51,7 +50,6 @@ inline ::testing::Environment* const settingsStore = ::testing::AddGlobalTestEnv
 struct ResourceRoots {
     std::filesystem::path sounds;
     ResourceRoots() {
-        RegisterUiComponents();
         sounds = std::filesystem::temp_directory_path() / ("quiz_ui_tests_" + std::to_string(::getpid()));
         std::filesystem::create_directories(sounds / "sounds");
         for (const char* clip : {"PopupClose", "Button"}) engine::test::writeSilentWav((sounds / "sounds" / (std::string(clip) + ".wav")).string(), 0.1);

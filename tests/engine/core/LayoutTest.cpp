@@ -30,7 +30,6 @@ struct TestPopup : Component {
         f.handler("closePopup", &TestPopup::closePopup);
     }
 };
-ENGINE_COMPONENT(TestPopup);
 
 struct TestButton : Component {
     Event<> OnPressedEvent;
@@ -40,13 +39,11 @@ struct TestButton : Component {
         f.event("OnValue", &TestButton::OnValue);
     }
 };
-ENGINE_COMPONENT(TestButton);
 
 struct RowView : Component {
     Node* label = nullptr;
     static void declare(Fields<RowView>& f) { f.node("label", &RowView::label); }
 };
-ENGINE_COMPONENT(RowView);
 
 struct Everything : Component {
     int i = 0;
@@ -94,10 +91,13 @@ struct Everything : Component {
         fl.handler("ping", &Everything::ping);
     }
 };
-ENGINE_COMPONENT(Everything);
 
 struct LayoutFixture : ::testing::Test {
     void SetUp() override {
+        ComponentRegistry::add<TestPopup>("TestPopup");
+        ComponentRegistry::add<TestButton>("TestButton");
+        ComponentRegistry::add<RowView>("RowView");
+        ComponentRegistry::add<Everything>("Everything");
         Resources::setRoots({ENGINE_CORE_TEST_DATA "/resources"});
         Layout::clearCache();
     }

@@ -173,13 +173,13 @@ struct Spinner : Component {
     static void declare(Fields<Spinner>& f) { f.node("load", &Spinner::load); }
     void update(float) override { load->rect().rotateZ(5.f); }
 };
-ENGINE_COMPONENT(Spinner);
 
 struct TestScreen : Component {
     void OpenPopup(std::string_view path) { Layout::instantiate(path, node()); }
 };
 
 TEST(TestApp, LoadPopupTurnsFiveDegreesEachFrame) {
+    ComponentRegistry::add<Spinner>("Spinner");
     TestApp app;
     auto layout = Layout::fromText("popup/Spin", R"({"name":"SpinPopup","components":[{"type":"Spinner","load":"#Spinner"}],
                                                      "children":[{"name":"Spinner","rect":{"size":[160,160]}}]})");

@@ -232,9 +232,7 @@ TEST(SocialLoginText, PermissionsInWords) {
 class QuizServer {
 public:
     explicit QuizServer(const std::filesystem::path& dataDir) {
-#ifdef QUIZ_SERVER_BINARY
         binary_ = QUIZ_SERVER_BINARY;
-#endif
         if (binary_.empty() || !std::filesystem::exists(binary_)) return;
         int err[2];
         if (pipe(err) != 0) return;
@@ -314,7 +312,7 @@ TEST(SocialLoginAgainstServer, TokenFromTheConsentIsAcceptedByFacebookLogin) {
     ServiceKnobs knobs;
     servicestest::TempDir serverDir;
     QuizServer server(serverDir.path());
-    if (!server.available()) GTEST_SKIP() << "quiz-server is not built; the loopback sign-in is not checked";
+    ASSERT_TRUE(server.available()) << "quiz-server did not start";
     ASSERT_TRUE(server.running()) << server.startupLog();
 
     engine::testing::TestApp app;

@@ -12,11 +12,7 @@
 namespace engine {
 namespace {
 
-#ifdef QUIZ_EXE
 constexpr const char* kQuiz = QUIZ_EXE;
-#else
-constexpr const char* kQuiz = nullptr;
-#endif
 
 // A capture read back through the offscreen renderer, pixel for pixel.
 struct Capture {
@@ -47,7 +43,6 @@ std::string render(const std::string& layout, const std::string& extra, const st
 }
 
 TEST(RenderLayout, PopupHasScaledInAndTextsFollowTheLanguage) {
-    if (!kQuiz) GTEST_SKIP() << "the quiz executable is built without the game";
     // LoadPopup: a 520 x 520 card in the middle of 1080 x 1920 that scales in, "Loading..." in its lower half.
     const Capture fr(render("popup/LoadPopup", "--language French", "fr"));
     const Capture en(render("popup/LoadPopup", "--language en", "en"));

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace orvanel {
+
+// Registers the component types of the analytics service with engine::ComponentRegistry, so that
+// layouts can name them. Idempotent; orvanel::registerAllTypes() calls it with the others in layer
+// order.
+void registerAnalyticsTypes();
+
+}  // namespace orvanel

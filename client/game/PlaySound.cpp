@@ -1,9 +1,0 @@
-#include "client/game/PlaySound.h"
-
-#include "client/ui/UiSound.h"
-
-namespace orvanel {
-
-void PlaySound::Play(const std::string& soundName) { PlayUiSound(soundName); }
-
-}  // namespace orvanel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "client/ui/BaseScreen.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace orvanel {
+
+// Sign-in, account linking and sign-out through the social login, on the screens that offer
+// them. The loading popup it opens over the screen closes when the flow ends or is cancelled.
+class FacebookScript : public BaseScreen {
+public:
+    static inline FacebookScript* Instance = nullptr;  // the most recently created
+
+    static void declare(engine::Fields<FacebookScript>& f);
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+    void AfterClose() override {}
+
+    void FacebookLogin();
+    void ChangeLogin();
+    void ChangeLoginForFriends();
+    void FacebookLogout();
+    void SetCanvas(engine::Node* canvas) { Canvas = canvas; }
+
+private:
+    void link(std::string nextScene);
+    void closeLoadPopup();
+    PopupHandle loadPopup_;
+};
+
+}  // namespace orvanel

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace engine {
+
+// Registers the component types of the engine core (animator) with engine::ComponentRegistry, so
+// that layouts can name them. Idempotent; the program calls it once at start-up, before any layout
+// is built.
+void registerCoreTypes();
+
+}  // namespace engine

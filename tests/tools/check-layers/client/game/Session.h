@@ -1,0 +1,3 @@
+#pragma once
+#include "client/player/Player.h"
+#include <nlohmann/json.hpp>

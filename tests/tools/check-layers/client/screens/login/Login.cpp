@@ -1,0 +1,2 @@
+#include <nlohmann/json.hpp>
+#include "client/player/Player.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "client/ui/Widget.h"
