@@ -23,6 +23,4 @@ protected:
     float snapEndDistance() const override { return 0.0001f; }
 };
 
-ENGINE_COMPONENT(ChristmasScrollSnapRect);
-
 }  // namespace orvanel

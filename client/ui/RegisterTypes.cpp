@@ -1,11 +1,14 @@
 #include "client/ui/RegisterTypes.h"
 
+#include "client/ui/ChristmasScrollSnapRect.h"
 #include "client/ui/FlatButton.h"
 #include "client/ui/LoadPopup.h"
 #include "client/ui/LoadingUIControl.h"
 #include "client/ui/Popup.h"
 #include "client/ui/PopupAnimation.h"
 #include "client/ui/SafeArea.h"
+#include "client/ui/ScrollSnapRect.h"
+#include "client/ui/ScrollSnapRectManyObj.h"
 #include "client/ui/TableText.h"
 #include "client/ui/VisualEffects.h"
 #include "client/ui/anim/GameAnimations.h"
@@ -37,6 +40,9 @@ void registerUiTypes() {
     ComponentRegistry::add<ConfirmPopupScript>("ConfirmPopupScript");
     ComponentRegistry::add<Popup>("Popup");
     ComponentRegistry::add<TableText>("TableText");
+    ComponentRegistry::add<ScrollSnapRect>("ScrollSnapRect");
+    ComponentRegistry::add<ScrollSnapRectManyObj>("ScrollSnapRectManyObj");
+    ComponentRegistry::add<ChristmasScrollSnapRect>("ChristmasScrollSnapRect");
 }
 
 }  // namespace orvanel

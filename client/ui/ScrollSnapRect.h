@@ -90,6 +90,4 @@ private:
     unsigned dragId_ = 0, endDragId_ = 0;
 };
 
-ENGINE_COMPONENT(ScrollSnapRect);
-
 }  // namespace orvanel

@@ -70,6 +70,4 @@ private:
     unsigned beginId_ = 0, dragId_ = 0, endId_ = 0;
 };
 
-ENGINE_COMPONENT(ScrollSnapRectManyObj);
-
 }  // namespace orvanel
