@@ -23,7 +23,7 @@ CATEGORIES = {
     "geography":       ("geo",   200,    True),
     "history":         ("his",   200,    True),
     "science":         ("sci",   200,    True),
-    "sports":          ("spo",    52,    False),
+    "sports":          ("spo",   200,    True),
     "entertainment":   ("ent",   200,    True),
     "music":           ("mus",   200,    True),
     "arts_literature": ("art",   200,    True),
