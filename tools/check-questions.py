@@ -28,7 +28,7 @@ CATEGORIES = {
     "music":           ("mus",   200,    True),
     "arts_literature": ("art",   200,    True),
     "nature":          ("nat",   200,    True),
-    "christmas":       ("xmas",   45,    False),
+    "christmas":       ("xmas",  100,    True),
 }
 PREFIXES = {c: rule[0] for c, rule in CATEGORIES.items()}
 MIN_PICTURES = 65
