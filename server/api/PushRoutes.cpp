@@ -26,16 +26,19 @@ void addPushRoutes(Router& r, Services& s) {
         if (!stream) throw ApiError(503, "too many open push streams");
         Reply reply;
         reply.contentType = "text/event-stream";
-        auto first = std::make_shared<bool>(true);
-        reply.stream = [stream, first](const std::function<bool(const std::string&)>& write) {
-            if (*first) {
-                *first = false;
-                return write(": connected\n\n");
-            }
-            auto message = stream->next(kPingEvery);
-            if (stream->closed()) return false;
-            return write(message ? "data: " + *message + "\n\n" : std::string(": ping\n\n"));
+        reply.stream = [stream](const std::shared_ptr<StreamSink>& sink) {
+            sink->write(": connected\n\n");
+            std::weak_ptr<StreamSink> weak = sink;
+            stream->attach(
+                [weak](const std::string& message) {
+                    if (auto s = weak.lock()) s->write("data: " + message + "\n\n");
+                },
+                [weak] {
+                    if (auto s = weak.lock()) s->close();
+                });
         };
+        reply.idle = ": ping\n\n";
+        reply.idleEvery = kPingEvery;
         PushHub* hub = &s.push;
         reply.onClose = [hub, stream] { hub->close(stream); };
         return reply;

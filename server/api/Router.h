@@ -4,6 +4,7 @@
 // authenticates; the rules decide; errors become status codes with {"error": "..."}.
 #include "server/store/Rows.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,13 +17,25 @@ namespace quizserver {
 class Body;
 class Players;
 
+// Where a long-lived stream writes, from any thread, without blocking. `write` returns false
+// once the peer is gone or has fallen too far behind (the stream is then dropped).
+class StreamSink {
+public:
+    virtual ~StreamSink() = default;
+    virtual bool write(std::string chunk) = 0;
+    virtual void close() = 0;  // ends the stream once what was written is out
+};
+
 struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    // A long-lived stream: called until it returns false; each call writes through `write`,
-    // which returns false when the peer is gone. `onClose` runs once at the end.
-    std::function<bool(const std::function<bool(const std::string&)>& write)> stream;
+    // A long-lived stream: `stream` is called once, when the reply's header is out, with the
+    // sink to write to from then on. `idle` is written whenever nothing else was for
+    // `idleEvery` (it also finds peers that are gone). `onClose` runs once at the end.
+    std::function<void(const std::shared_ptr<StreamSink>& sink)> stream;
+    std::string idle;
+    std::chrono::milliseconds idleEvery{15000};
     std::function<void()> onClose;
 
     static Reply json(std::string body, int status = 200);

@@ -24,8 +24,11 @@ const char* kHelp =
     "                          whose sign-in is written to DIR/administrator.txt) when the\n"
     "                          store is empty\n"
     "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR ")\n"
-    "  --threads N             request threads, one per keep-alive client (default 96)\n"
-    "  --max-streams N         open push streams at most (default 32)\n"
+    "  --threads N             worker threads the requests run on (default 4)\n"
+    "  --io-threads N          network threads (default one per core)\n"
+    "  --max-streams N         open push streams at most (default 20000)\n"
+    "  --max-per-address N     open connections from one address at most, 0 for any\n"
+    "                          number (default 1000)\n"
     "  --bot-delay SECONDS     how long bots wait before playing their turn (default 6)\n"
     "  --sync-full             SQLite synchronous=FULL instead of NORMAL\n"
     "  --help                  this text\n";
@@ -104,6 +107,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
             if (!value(o.assets)) return std::nullopt;
         } else if (a == "--threads") {
             if (!number(o.threads)) return std::nullopt;
+        } else if (a == "--io-threads") {
+            if (!number(o.ioThreads)) return std::nullopt;
+        } else if (a == "--max-per-address") {
+            if (!number(o.maxPerAddress)) return std::nullopt;
         } else if (a == "--max-streams") {
             if (!number(o.maxStreams)) return std::nullopt;
         } else if (a == "--bot-delay") {

@@ -18,8 +18,10 @@ struct Options {
     std::optional<long long> grantAdmin;
     bool seed = false;
     std::string assets;
-    int threads = 96;
-    int maxStreams = 32;
+    int threads = 4;
+    int ioThreads = 0;  // 0: one per core
+    int maxStreams = 20000;
+    int maxPerAddress = 1000;
     int botDelay = 6;
     bool syncFull = false;
 };

@@ -101,6 +101,12 @@ int main(int argc, char** argv) {
         }
         http.requestThreads = static_cast<size_t>(o.threads);
         http.maxPushStreams = static_cast<size_t>(o.maxStreams);
+        http.ioThreads = static_cast<size_t>(o.ioThreads);
+        http.maxConnectionsPerAddress = static_cast<size_t>(o.maxPerAddress);
+        // Every player online holds a connection and a push stream.
+        const size_t files = HttpServer::raiseOpenFileLimit();
+        if (files < static_cast<size_t>(o.maxStreams))
+            fmt::print(stderr, "quiz-server: only {} open files allowed: fewer players can be online\n", files);
         HttpServer server(router, http);
         if (!server.valid()) {
             fmt::print(stderr, "quiz-server: cannot load the TLS certificate or key\n");

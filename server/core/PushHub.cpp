@@ -27,6 +27,44 @@ bool PushStream::closed() const {
     return closed_;
 }
 
+void PushStream::attach(std::function<void(const std::string&)> deliver, std::function<void()> closed) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (auto& m : queue_) deliver(m);
+    queue_.clear();
+    deliver_ = std::move(deliver);
+    if (closed_) {
+        lock.unlock();
+        if (closed) closed();
+        return;
+    }
+    onClosed_ = std::move(closed);
+}
+
+void PushStream::push(std::string message) {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (deliver_) {
+            deliver_(message);
+            return;
+        }
+        queue_.push_back(std::move(message));
+        while (queue_.size() > kWaitingPerDevice) queue_.pop_front();
+    }
+    cv_.notify_one();
+}
+
+void PushStream::markClosed() {
+    std::function<void()> closed;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        closed = std::move(onClosed_);
+    }
+    cv_.notify_all();
+    if (closed) closed();
+}
+
 PushHub::PushHub(Store& store, const Clock& clock, size_t maxStreams)
     : store_(store), clock_(clock), maxStreams_(maxStreams) {}
 
@@ -100,27 +138,13 @@ void PushHub::deliver(const std::string& tokenHash, const std::string& message) 
         while (q.size() > kWaitingPerDevice) q.pop_front();
         return;
     }
-    for (auto it = b; it != e; ++it) {
-        auto& s = *it->second;
-        {
-            std::lock_guard<std::mutex> l(s.mutex_);
-            s.queue_.push_back(message);
-            while (s.queue_.size() > kWaitingPerDevice) s.queue_.pop_front();
-        }
-        s.cv_.notify_one();
-    }
+    for (auto it = b; it != e; ++it) it->second->push(message);
 }
 
 void PushHub::shutdown() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    for (auto& [hash, s] : streams_) {
-        {
-            std::lock_guard<std::mutex> l(s->mutex_);
-            s->closed_ = true;
-        }
-        s->cv_.notify_all();
-    }
+    for (auto& [hash, s] : streams_) s->markClosed();
 }
 
 } // namespace quizserver

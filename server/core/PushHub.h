@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,13 +32,21 @@ public:
     // Waits up to `timeout` for the next message; none on time-out or when closed.
     std::optional<std::string> next(std::chrono::milliseconds timeout);
     bool closed() const;
+    // From now on every message goes to `deliver` (those waiting first) instead of waiting
+    // for next(); `closed` runs once if the hub closes the stream. Neither may block: they
+    // are called with the hub's lock held.
+    void attach(std::function<void(const std::string&)> deliver, std::function<void()> closed);
 
 private:
     friend class PushHub;
+    void push(std::string message);
+    void markClosed();
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::string> queue_;
     bool closed_ = false;
+    std::function<void(const std::string&)> deliver_;
+    std::function<void()> onClosed_;
 };
 
 class PushHub {
