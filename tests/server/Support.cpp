@@ -35,12 +35,12 @@ Config fixtureConfig(const std::string& questionsDir) {
     return c;
 }
 
-World::World(Config config) : config_(std::move(config)) { open(); }
+World::World(Config config, size_t pushStreams) : config_(std::move(config)), pushStreams_(pushStreams) { open(); }
 World::~World() = default;
 
 void World::open() {
     store_ = std::make_unique<SqliteStore>((dir_.path() / "quiz.sqlite").string());
-    services_ = std::make_unique<Services>(config_, *store_, clock, 4, [this] { return roll; });
+    services_ = std::make_unique<Services>(config_, *store_, clock, pushStreams_, [this] { return roll; });
 }
 
 void World::restart() {
@@ -113,7 +113,10 @@ SessionView World::timeOut(Id player, Id sessionId, int duration) {
     return answerWith(player, sessionId, "", duration, {});
 }
 
-LiveServer::LiveServer(HttpOptions o, Config config) : world(std::move(config)), options(std::move(o)) { start(); }
+LiveServer::LiveServer(HttpOptions o, Config config, size_t pushStreams)
+    : world(std::move(config), pushStreams), options(std::move(o)) {
+    start();
+}
 
 LiveServer::~LiveServer() { stop(); }
 

@@ -40,7 +40,7 @@ Config fixtureConfig(const std::string& questionsDir = "");
 
 class World {
 public:
-    explicit World(Config config = fixtureConfig());
+    explicit World(Config config = fixtureConfig(), size_t pushStreams = 4);
     ~World();
 
     void restart();  // closes and reopens the store and services on the same files
@@ -67,6 +67,7 @@ private:
     SessionView answerWith(Id player, Id sessionId, const std::string& response, int duration, std::vector<int> prices);
 
     Config config_;
+    size_t pushStreams_;
     TempDir dir_;
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<Services> services_;
@@ -81,7 +82,7 @@ struct Response {
 
 class LiveServer {
 public:
-    explicit LiveServer(HttpOptions options = {}, Config config = fixtureConfig());
+    explicit LiveServer(HttpOptions options = {}, Config config = fixtureConfig(), size_t pushStreams = 4);
     ~LiveServer();
 
     void stop();
@@ -99,6 +100,8 @@ public:
     World world;
     int port = 0;
     HttpOptions options;
+
+    HttpServer& http() { return *http_; }
 
 private:
     std::unique_ptr<Router> router_;
