@@ -1,31 +1,49 @@
-// Requests per second and latency of the server on loopback, with 64 concurrent keep-alive
-// clients: "players/infos", and a full answer cycle ("games/{0}/question" then
-// "games/response"), over HTTP and HTTPS, beside the SQLite durability setting.
-//   quiz_server_bench [--clients N] [--requests N] [--cycles N]
-#include "server/api/HttpServer.h"
-#include "server/api/Router.h"
-#include "server/api/Routes.h"
-#include "server/core/Clock.h"
-#include "server/core/Services.h"
-#include "server/store/SqliteStore.h"
-
+// The real quiz-server, run as its own process pinned to a few cores (taskset), under load from
+// this process on the other cores:
+//   - "players/infos" and the answer cycle ("games/{0}/question" then "games/response") with
+//     64 keep-alive clients, over HTTP and HTTPS;
+//   - a bare raw-socket server pinned to the same cores, answering the captured bytes of a
+//     "players/infos" reply, under the same load: the ceiling the server is compared with;
+//   - many keep-alive connections and push streams at once (10,000 each by default): a round
+//     of requests over every connection, one message pushed to every stream, and the server's
+//     memory (RSS) with all of them open.
+//   quiz_server_bench [--clients N] [--requests N] [--cycles N] [--connections N]
+//                     [--server-cpus LIST] [--load-cpus LIST] [--threads N]
 #include <fmt/core.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-using namespace quizserver;
+extern char** environ;
+
 using json = nlohmann::json;
 using Steady = std::chrono::steady_clock;
 
@@ -33,8 +51,12 @@ namespace {
 
 struct Settings {
     int clients = 64;
-    int requests = 200;  // players/infos per client
-    int cycles = 40;     // answer cycles per client
+    int requests = 400;        // players/infos per client
+    int cycles = 60;           // answer cycles per client
+    int connections = 10000;   // keep-alive connections, and as many push streams
+    int threads = 4;           // the server's worker threads
+    std::string serverCpus = "0,1";
+    std::string loadCpus;      // default: every other core
 };
 
 struct Figures {
@@ -42,6 +64,150 @@ struct Figures {
     double seconds = 0;
     int failures = 0;
 };
+
+double msSince(Steady::time_point t) { return std::chrono::duration<double, std::milli>(Steady::now() - t).count(); }
+
+// --- the processes under test ---
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    timeval tv{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+class Process {
+public:
+    Process(const std::vector<std::string>& args, int port) : port_(port) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + args[0]);
+        for (int i = 0; i < 600; ++i) {  // up to a minute: the server loads its questions first
+            const int fd = connectTo(port);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) throw std::runtime_error(args[0] + " ended at start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        throw std::runtime_error(args[0] + " does not listen");
+    }
+    ~Process() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+    // Resident and peak resident memory, in MiB.
+    std::pair<double, double> memory() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        double rss = 0, hwm = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
+            if (line.rfind("VmHWM:", 0) == 0) hwm = std::stod(line.substr(6)) / 1024;
+        }
+        return {rss, hwm};
+    }
+
+private:
+    pid_t pid_ = 0;
+    int port_;
+};
+
+// --- the bare reference server ---
+
+// Answers every request on every connection with the same bytes; one epoll loop per core it
+// may run on. As little as a server can do per request.
+int serveBare(int port, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    signal(SIGPIPE, SIG_IGN);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 4096) != 0) return 1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    const int loops = std::max(1, CPU_COUNT(&set));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < loops; ++t) {
+        threads.emplace_back([&] {
+            const int ep = epoll_create1(0);
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+            ev.data.fd = listener;
+            epoll_ctl(ep, EPOLL_CTL_ADD, listener, &ev);
+            std::unordered_map<int, std::string> pending;
+            epoll_event events[256];
+            char buf[16384];
+            for (;;) {
+                const int n = epoll_wait(ep, events, 256, -1);
+                for (int i = 0; i < n; ++i) {
+                    const int fd = events[i].data.fd;
+                    if (fd == listener) {
+                        for (int c; (c = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+                            setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                            epoll_event cev{};
+                            cev.events = EPOLLIN;
+                            cev.data.fd = c;
+                            epoll_ctl(ep, EPOLL_CTL_ADD, c, &cev);
+                        }
+                        continue;
+                    }
+                    const auto got = ::recv(fd, buf, sizeof buf, 0);
+                    if (got <= 0) {
+                        pending.erase(fd);
+                        ::close(fd);
+                        continue;
+                    }
+                    auto& p = pending[fd];
+                    p.append(buf, static_cast<size_t>(got));
+                    for (size_t end; (end = p.find("\r\n\r\n")) != std::string::npos;) {
+                        p.erase(0, end + 4);
+                        ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                    }
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    return 0;
+}
+
+// --- load ---
 
 std::unique_ptr<httplib::ClientImpl> makeClient(int port, const std::string& ca) {
     std::unique_ptr<httplib::ClientImpl> c;
@@ -59,48 +225,6 @@ std::unique_ptr<httplib::ClientImpl> makeClient(int port, const std::string& ca)
     return c;
 }
 
-class Bench {
-public:
-    Bench(const std::filesystem::path& dir, bool syncFull, const std::string& cert, const std::string& key)
-        : store_((dir / (syncFull ? "full.sqlite" : "normal.sqlite")).string(),
-                 syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal) {
-        Config config;
-        const std::string assets = QUIZ_ASSETS_DIR;
-        config.publicUrl = "https://localhost/";
-        config.questionsDir = assets + "/server/questions";
-        config.avatarsDir = assets + "/server/avatars";
-        config.flagsDir = assets + "/resources/flags";
-        services_ = std::make_unique<Services>(config, store_, clock_, 8);
-        router_ = std::make_unique<Router>(services_->players);
-        addAllRoutes(*router_, *services_);
-        HttpOptions http;
-        http.tlsCert = cert;
-        http.tlsKey = key;
-        http.requestThreads = 96;
-        http.maxPushStreams = 8;
-        server_ = std::make_unique<HttpServer>(*router_, http);
-        port_ = server_->bind("127.0.0.1", 0);
-        thread_ = std::thread([this] { server_->run(); });
-    }
-    ~Bench() {
-        services_->push.shutdown();
-        server_->stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-    std::string durability() { return store_.durability(); }
-    size_t questions() const { return services_->bank.size(); }
-
-private:
-    SqliteStore store_;
-    SystemClock clock_;
-    std::unique_ptr<Services> services_;
-    std::unique_ptr<Router> router_;
-    std::unique_ptr<HttpServer> server_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
 httplib::Headers headers(const std::string& token) {
     return {{"language", "en"}, {"access_token", token}, {"player_id", ""}, {"country_code", ""},
             {"app_version", "bench"}, {"device_type", "Unknown"}};
@@ -113,7 +237,6 @@ Figures run(int clients, const std::function<void(int, std::vector<double>&, int
     std::vector<std::thread> threads;
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    const auto start = std::make_shared<Steady::time_point>();
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&, i] {
             std::vector<double> lat;
@@ -127,113 +250,252 @@ Figures run(int clients, const std::function<void(int, std::vector<double>&, int
         });
     }
     while (ready < clients) std::this_thread::yield();
-    *start = Steady::now();
+    const auto start = Steady::now();
     go = true;
     for (auto& t : threads) t.join();
-    f.seconds = std::chrono::duration<double>(Steady::now() - *start).count();
+    f.seconds = std::chrono::duration<double>(Steady::now() - start).count();
     return f;
 }
 
-void print(const std::string& what, const std::string& transport, const std::string& durability, int clients,
-           Figures f, int perCycle) {
+double print(const std::string& what, const std::string& transport, int clients, Figures f, const char* unit) {
     std::sort(f.latenciesMs.begin(), f.latenciesMs.end());
     auto pct = [&](double p) {
         if (f.latenciesMs.empty()) return 0.0;
         return f.latenciesMs[std::min(f.latenciesMs.size() - 1, static_cast<size_t>(p * f.latenciesMs.size()))];
     };
-    const double n = static_cast<double>(f.latenciesMs.size());
-    fmt::print("{:<34} {:<5} {:<40} clients={} count={} {}/s={:.0f} p50={:.2f}ms p99={:.2f}ms failures={}\n", what,
-               transport, durability, clients, f.latenciesMs.size(), perCycle == 1 ? "req" : "cycles", n / f.seconds,
-               pct(0.50), pct(0.99), f.failures);
+    const double rate = static_cast<double>(f.latenciesMs.size()) / f.seconds;
+    fmt::print("{:<36} {:<5} clients={} count={} {}/s={:.0f} p50={:.2f}ms p99={:.2f}ms failures={}\n", what, transport,
+               clients, f.latenciesMs.size(), unit, rate, pct(0.50), pct(0.99), f.failures);
+    std::fflush(stdout);
+    return rate;
 }
 
-double msSince(Steady::time_point t) { return std::chrono::duration<double, std::milli>(Steady::now() - t).count(); }
-
-void scenario(const Settings& s, const std::filesystem::path& dir, bool tls, bool syncFull) {
-    const std::string cert = tls ? (dir / "certs" / "server.pem").string() : "";
-    const std::string key = tls ? (dir / "certs" / "server.key").string() : "";
-    const std::string ca = tls ? (dir / "certs" / "ca.pem").string() : "";
-    Bench bench(dir, syncFull, cert, key);
-    const std::string transport = tls ? "HTTPS" : "HTTP";
-    const std::string prefix = fmt::format("{}-{}-", transport, syncFull ? "full" : "normal");
-
-    std::vector<std::string> tokens;
-    {
-        auto c = makeClient(bench.port(), ca);
-        for (int i = 0; i < s.clients; ++i) {
-            const std::string token = prefix + std::to_string(i);
-            auto r = c->Post("guest/login", json{{"firebase_token", token}}.dump(), "application/json");
-            if (!r || r->status != 200) throw std::runtime_error("sign-in failed");
-            tokens.push_back(token);
+Figures getLoad(const Settings& s, int port, const std::string& ca, const std::vector<std::string>& tokens,
+                const std::string& path = "/players/infos") {
+    return run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
+        auto c = makeClient(port, ca);
+        const auto h = headers(tokens[static_cast<size_t>(i) % tokens.size()]);
+        lat.reserve(static_cast<size_t>(s.requests));
+        for (int k = 0; k < s.requests; ++k) {
+            const auto t = Steady::now();
+            auto r = c->Get(path, h);
+            lat.push_back(msSince(t));
+            if (!r || r->status != 200) ++failures;
         }
+    });
+}
+
+std::vector<std::string> signIn(int port, const std::string& ca, const std::string& prefix, int count) {
+    std::vector<std::string> tokens;
+    auto c = makeClient(port, ca);
+    for (int i = 0; i < count; ++i) {
+        const std::string token = prefix + std::to_string(i);
+        auto r = c->Post("/guest/login", json{{"firebase_token", token}}.dump(), "application/json");
+        if (!r || r->status != 200) throw std::runtime_error("sign-in failed");
+        tokens.push_back(token);
     }
+    return tokens;
+}
 
-    print("players/infos", transport, bench.durability(), s.clients,
-          run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
-              auto c = makeClient(bench.port(), ca);
-              const auto h = headers(tokens[static_cast<size_t>(i)]);
-              for (int k = 0; k < s.requests; ++k) {
-                  const auto t = Steady::now();
-                  auto r = c->Get("players/infos", h);
-                  lat.push_back(msSince(t));
-                  if (!r || r->status != 200) ++failures;
-              }
-          }),
-          1);
+Figures answerLoad(const Settings& s, int port, const std::string& ca, const std::vector<std::string>& tokens) {
+    return run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
+        auto c = makeClient(port, ca);
+        const auto h = headers(tokens[static_cast<size_t>(i)]);
+        int sid = 0, game = 0, left = 0;
+        for (int k = 0; k < s.cycles; ++k) {
+            if (left == 0) {  // a new solo game every ten answers, outside the timing
+                auto r = c->Post("/games/create", h, R"({"type":"SOLO","solo_request":{"category":"geography"}})",
+                                 "application/json");
+                if (!r || r->status != 200) {
+                    ++failures;
+                    fmt::print(stderr, "create failed: {} {}\n", r ? r->status : 0, r ? r->body : httplib::to_string(r.error()));
+                    return;
+                }
+                const json j = json::parse(r->body);
+                sid = j["session_id"];
+                game = j["games"][0]["identifier"];
+                left = 10;
+            }
+            const auto t = Steady::now();
+            auto q = c->Get(fmt::format("/games/{}/question", sid), h);
+            if (!q || q->status != 200) {
+                ++failures;
+                continue;
+            }
+            const json question = json::parse(q->body);
+            const json answer = {{"price_bonus", json::array()}, {"correct", true}, {"duration", 2},
+                                 {"game_id", game}, {"session_id", sid}, {"question_id", question["question_id"]},
+                                 {"response", question["correct_answer"]}};
+            auto r = c->Post("/games/response", h, answer.dump(), "application/json");
+            lat.push_back(msSince(t));
+            if (!r || r->status != 200) ++failures;
+            --left;
+        }
+    });
+}
 
-    print("answer cycle (question + response)", transport, bench.durability(), s.clients,
-          run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
-              auto c = makeClient(bench.port(), ca);
-              const auto h = headers(tokens[static_cast<size_t>(i)]);
-              int sid = 0, game = 0, left = 0;
-              for (int k = 0; k < s.cycles; ++k) {
-                  if (left == 0) {  // a new solo game every ten answers, outside the timing
-                      auto r = c->Post("games/create", h, R"({"type":"SOLO","solo_request":{"category":"geography"}})",
-                                       "application/json");
-                      if (!r || r->status != 200) {
-                          ++failures;
-                          fmt::print(stderr, "create failed: {} {}\n", r ? r->status : 0, r ? r->body : httplib::to_string(r.error()));
-                          return;
-                      }
-                      const json j = json::parse(r->body);
-                      sid = j["session_id"];
-                      game = j["games"][0]["identifier"];
-                      left = 10;
-                  }
-                  const auto t = Steady::now();
-                  auto q = c->Get(fmt::format("games/{}/question", sid), h);
-                  if (!q || q->status != 200) {
-                      ++failures;
-                      fmt::print(stderr, "question failed: {} {}\n", q ? q->status : 0, q ? q->body : httplib::to_string(q.error()));
-                      continue;
-                  }
-                  const json question = json::parse(q->body);
-                  const json answer = {{"price_bonus", json::array()}, {"correct", true}, {"duration", 2},
-                                       {"game_id", game}, {"session_id", sid}, {"question_id", question["question_id"]},
-                                       {"response", question["correct_answer"]}};
-                  auto r = c->Post("games/response", h, answer.dump(), "application/json");
-                  lat.push_back(msSince(t));
-                  if (!r || r->status != 200) {
-                      ++failures;
-                      if (failures == 1) fmt::print(stderr, "answer failed: {} {}\n", r ? r->status : 0, r ? r->body : httplib::to_string(r.error()));
-                  }
-                  --left;
-              }
-          }),
-          2);
+// The bytes of one whole reply (status line, header and body) to `request`.
+std::string rawReply(int port, const std::string& request) {
+    const int fd = connectTo(port);
+    if (fd < 0) throw std::runtime_error("cannot connect");
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[16384];
+    for (;;) {
+        const auto n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+        const auto end = got.find("\r\n\r\n");
+        const auto at = got.find("Content-Length: ");
+        if (end != std::string::npos && at != std::string::npos && got.size() >= end + 4 + std::stoul(got.substr(at + 16)))
+            break;
+    }
+    ::close(fd);
+    return got;
+}
+
+// --- many connections at once ---
+
+// Reads from `fd` until `needle` arrived, into `buffer`.
+bool readUntil(int fd, std::string& buffer, const std::string& needle) {
+    char chunk[8192];
+    while (buffer.find(needle) == std::string::npos) {
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool readReply(int fd, std::string& buffer) {
+    if (!readUntil(fd, buffer, "\r\n\r\n")) return false;
+    const auto end = buffer.find("\r\n\r\n") + 4;
+    const auto at = buffer.find("Content-Length: ");
+    const size_t length = at < end ? std::stoul(buffer.substr(at + 16)) : 0;
+    char chunk[8192];
+    while (buffer.size() < end + length) {
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    const bool ok = buffer.compare(0, 12, "HTTP/1.1 200") == 0;
+    buffer.erase(0, end + length);
+    return ok;
+}
+
+void manyConnections(const Settings& s, const Process& server) {
+    const int port = server.port();
+    const size_t n = static_cast<size_t>(s.connections);
+    const auto [rss0, hwm0] = server.memory();
+    // Two players in a duel: every stream listens on the second one's device, and a chat
+    // message from the first reaches them all.
+    auto c = makeClient(port, "");
+    const std::string a = "many-a", b = "many-b";
+    for (const auto& t : {a, b}) c->Post("/guest/login", json{{"firebase_token", t}}.dump(), "application/json");
+    const std::string bId = json::parse(c->Get("/players/infos", headers(b))->body)["identifier"];
+    const std::string pushToken =
+        json::parse(c->Post("/push/register", R"({"app_instance_id":"bench-device"})", "application/json")->body)["token"];
+    c->Put("/players/devices", headers(b),
+           json{{"device_type", "Unknown"}, {"firebase_id", pushToken}, {"language", "en"}}.dump(), "application/json");
+    const int sid = json::parse(c->Post("/games/create", headers(a),
+                                        json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump(),
+                                        "application/json")
+                                    ->body)["session_id"];
+
+    std::vector<int> conns, streams;
+    std::vector<std::string> buffers(n), streamBuffers(n);
+    auto t = Steady::now();
+    for (size_t i = 0; i < n; ++i) conns.push_back(connectTo(port));
+    const std::string request = "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
+    size_t answered = 0;
+    for (int fd : conns)
+        if (fd >= 0) ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    for (size_t i = 0; i < n; ++i) answered += conns[i] >= 0 && readReply(conns[i], buffers[i]);
+    fmt::print("{:<36} HTTP  connections={} answered={} in {:.0f}ms (connect and first round)\n", "keep-alive connections", n,
+               answered, msSince(t));
+
+    t = Steady::now();
+    const std::string streamRequest = "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n";
+    for (size_t i = 0; i < n; ++i) {
+        streams.push_back(connectTo(port));
+        if (streams.back() >= 0) ::send(streams.back(), streamRequest.data(), streamRequest.size(), MSG_NOSIGNAL);
+    }
+    size_t open = 0;
+    for (size_t i = 0; i < n; ++i) open += streams[i] >= 0 && readUntil(streams[i], streamBuffers[i], ": connected");
+    fmt::print("{:<36} HTTP  streams={} open={} in {:.0f}ms\n", "push streams", n, open, msSince(t));
+
+    // A second round on every keep-alive connection, every stream open.
+    t = Steady::now();
+    answered = 0;
+    for (int fd : conns)
+        if (fd >= 0) ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    for (size_t i = 0; i < n; ++i) answered += conns[i] >= 0 && readReply(conns[i], buffers[i]);
+    const double round = msSince(t);
+    fmt::print("{:<36} HTTP  connections={} answered={} in {:.0f}ms ({:.0f} req/s), streams open\n", "keep-alive round", n,
+               answered, round, static_cast<double>(answered) / round * 1000);
+
+    t = Steady::now();
+    c->Post("/chat", headers(a), json{{"game_session_id", sid}, {"text", "hello all"}}.dump(), "application/json");
+    size_t delivered = 0;
+    for (size_t i = 0; i < n; ++i) delivered += streams[i] >= 0 && readUntil(streams[i], streamBuffers[i], "\"type\":\"wrote\"");
+    fmt::print("{:<36} HTTP  streams={} delivered={} in {:.0f}ms\n", "one push to every stream", n, delivered, msSince(t));
+
+    const auto [rss, hwm] = server.memory();
+    fmt::print("{:<36} HTTP  RSS {:.0f} MiB with {} connections and {} streams open (idle server {:.0f} MiB; peak {:.0f} MiB)\n",
+               "server memory", rss, n, n, rss0, hwm);
+    std::fflush(stdout);
+    for (int fd : conns)
+        if (fd >= 0) ::close(fd);
+    for (int fd : streams)
+        if (fd >= 0) ::close(fd);
+    (void)hwm0;
+}
+
+std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::path& dir, int port, bool tls,
+                                    const std::string& name) {
+    std::vector<std::string> args = {"taskset", "-c", s.serverCpus, QUIZ_SERVER_BINARY,
+                                     "--data-dir", (dir / name).string(), "--listen", "127.0.0.1:" + std::to_string(port),
+                                     "--assets", QUIZ_ASSETS_DIR, "--threads", std::to_string(s.threads),
+                                     "--max-per-address", "0", "--max-streams", std::to_string(s.connections + 100)};
+    if (tls) {
+        args.insert(args.end(), {"--tls-cert", (dir / "certs" / "server.pem").string(), "--tls-key",
+                                 (dir / "certs" / "server.key").string()});
+    } else {
+        args.push_back("--plain-http");
+    }
+    return args;
+}
+
+void pinTo(const std::string& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream in(cpus);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        const auto dash = part.find('-');
+        const int from = std::stoi(part.substr(0, dash));
+        const int to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
+        for (int c = from; c <= to; ++c) CPU_SET(c, &set);
+    }
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--serve-bare") return serveBare(std::atoi(argv[2]), argv[3]);
     Settings s;
     auto usage = [&](std::FILE* to) {
         fmt::print(to,
-                   "usage: quiz_server_bench [--clients N] [--requests N] [--cycles N]\n"
-                   "  --clients N   concurrent keep-alive clients (default {})\n"
-                   "  --requests N  players/infos requests per client (default {})\n"
-                   "  --cycles N    answer cycles per client (default {})\n",
-                   s.clients, s.requests, s.cycles);
+                   "usage: quiz_server_bench [options]\n"
+                   "  --clients N      concurrent keep-alive clients (default {})\n"
+                   "  --requests N     players/infos requests per client (default {})\n"
+                   "  --cycles N       answer cycles per client (default {})\n"
+                   "  --connections N  keep-alive connections, and as many push streams, at once (default {}; 0: none)\n"
+                   "  --threads N      the server's worker threads (default {})\n"
+                   "  --server-cpus L  cores the servers run on (default {})\n"
+                   "  --load-cpus L    cores the load runs on (default: every other one)\n",
+                   s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
@@ -241,15 +503,43 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
-        if (i + 1 >= argc || (a != "--clients" && a != "--requests" && a != "--cycles")) {
+        if (i + 1 >= argc) {
             usage(stderr);
             return 2;
         }
-        const int v = std::max(1, std::atoi(argv[i + 1]));
-        if (a == "--clients") s.clients = v;
-        else if (a == "--requests") s.requests = v;
-        else s.cycles = v;
+        const std::string v = argv[i + 1];
+        if (a == "--server-cpus") s.serverCpus = v;
+        else if (a == "--load-cpus") s.loadCpus = v;
+        else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--cycles") s.cycles = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--connections") s.connections = std::max(0, std::atoi(v.c_str()));
+        else if (a == "--threads") s.threads = std::max(0, std::atoi(v.c_str()));
+        else {
+            usage(stderr);
+            return 2;
+        }
     }
+    if (s.loadCpus.empty()) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        s.loadCpus = cores > 3 ? "2-" + std::to_string(cores - 1) : "0-" + std::to_string(std::max(0, cores - 1));
+    }
+    pinTo(s.loadCpus);
+    signal(SIGPIPE, SIG_IGN);
+    // This process and the server each hold a socket per connection and per stream; the
+    // server raises its own soft limit to the hard limit it inherits from here.
+    {
+        const rlim_t wanted = static_cast<rlim_t>(2 * s.connections + 1024);
+        rlimit l{};
+        getrlimit(RLIMIT_NOFILE, &l);
+        rlimit more{std::max(wanted, l.rlim_cur), std::max(wanted, l.rlim_max)};
+        if (setrlimit(RLIMIT_NOFILE, &more) != 0) {
+            l.rlim_cur = l.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &l);
+        }
+    }
+    fmt::print("server on cores {}, load on cores {}, {} worker threads\n", s.serverCpus, s.loadCpus, s.threads);
+
     std::random_device rd;
     const auto dir = std::filesystem::temp_directory_path() / ("quiz-server-bench-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
@@ -258,14 +548,46 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cannot make certificates\n");
         return 1;
     }
+    const std::string ca = (dir / "certs" / "ca.pem").string();
+    int status = 0;
     try {
-        for (const bool tls : {false, true})
-            for (const bool full : {false, true}) scenario(s, dir, tls, full);
+        std::string captured;
+        double infosHttp = 0;
+        for (const bool tls : {false, true}) {
+            const std::string transport = tls ? "HTTPS" : "HTTP";
+            const int port = freePort();
+            Process server(serverArgs(s, dir, port, tls, transport), port);
+            const auto tokens = signIn(port, tls ? ca : "", transport + "-", s.clients);
+            if (!tls) {
+                captured = rawReply(port, "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " +
+                                              tokens[0] + "\r\n\r\n");
+                const auto body = captured.size() - captured.find("\r\n\r\n") - 4;
+                fmt::print("players/infos reply: {} bytes ({} of JSON), sent as it is (no compression)\n", captured.size(),
+                           body);
+            }
+            const double rate = print("players/infos", transport, s.clients, getLoad(s, port, tls ? ca : "", tokens), "req");
+            print("country_by_ip (no store, tiny reply)", transport, s.clients,
+                  getLoad(s, port, tls ? ca : "", tokens, "/country_by_ip/"), "req");
+            if (!tls) infosHttp = rate;
+            print("answer cycle (question + response)", transport, s.clients, answerLoad(s, port, tls ? ca : "", tokens),
+                  "cycles");
+            if (!tls && s.connections > 0) manyConnections(s, server);
+        }
+        {
+            const auto file = dir / "infos-reply";
+            std::ofstream(file, std::ios::binary) << captured;
+            const int port = freePort();
+            const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+            Process bare({"taskset", "-c", s.serverCpus, self, "--serve-bare", std::to_string(port), file.string()},
+                         port);
+            std::vector<std::string> tokens(static_cast<size_t>(s.clients), "bare");
+            const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, port, "", tokens), "req");
+            fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosHttp / rate);
+        }
     } catch (const std::exception& e) {
         fmt::print(stderr, "bench: {}\n", e.what());
-        std::filesystem::remove_all(dir);
-        return 1;
+        status = 1;
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    return status;
 }

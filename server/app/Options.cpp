@@ -24,7 +24,8 @@ const char* kHelp =
     "                          whose sign-in is written to DIR/administrator.txt) when the\n"
     "                          store is empty\n"
     "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR ")\n"
-    "  --threads N             worker threads the requests run on (default 4)\n"
+    "  --threads N             worker threads the requests run on, 0 for the network\n"
+    "                          threads (default 4)\n"
     "  --io-threads N          network threads (default one per core)\n"
     "  --max-streams N         open push streams at most (default 20000)\n"
     "  --max-per-address N     open connections from one address at most, 0 for any\n"
@@ -135,7 +136,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
         error = "--plain-http is for loopback only";
         return std::nullopt;
     }
-    if (o.threads < 1) o.threads = 1;
     if (o.publicUrl.empty())
         o.publicUrl = std::string(o.plainHttp ? "http://" : "https://") + o.host + ":" + std::to_string(o.port) + "/";
     return o;
