@@ -8,7 +8,7 @@
 //     of requests over every connection, one message pushed to every stream, and the server's
 //     memory (RSS) with all of them open.
 //   quiz_server_bench [--clients N] [--requests N] [--cycles N] [--connections N]
-//                     [--server-cpus LIST] [--load-cpus LIST] [--threads N]
+//                     [--server-cpus LIST] [--load-cpus LIST] [--threads N] [--server PATH]
 #include <fmt/core.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -57,6 +57,7 @@ struct Settings {
     int threads = 4;           // the server's worker threads
     std::string serverCpus = "0,1";
     std::string loadCpus;      // default: every other core
+    std::string server = QUIZ_SERVER_BINARY;
 };
 
 struct Figures {
@@ -453,10 +454,18 @@ void manyConnections(const Settings& s, const Process& server) {
 
 std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::path& dir, int port, bool tls,
                                     const std::string& name) {
-    std::vector<std::string> args = {"taskset", "-c", s.serverCpus, QUIZ_SERVER_BINARY,
+    std::vector<std::string> args = {"taskset", "-c", s.serverCpus, s.server,
                                      "--data-dir", (dir / name).string(), "--listen", "127.0.0.1:" + std::to_string(port),
                                      "--assets", QUIZ_ASSETS_DIR, "--threads", std::to_string(s.threads),
-                                     "--max-per-address", "0", "--max-streams", std::to_string(s.connections + 100)};
+                                     "--max-streams", std::to_string(s.connections + 100)};
+    // An older build (--server) may not know every option.
+    std::string help;
+    if (FILE* p = popen(("'" + s.server + "' --help").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+        pclose(p);
+    }
+    if (help.find("--max-per-address") != std::string::npos) args.insert(args.end(), {"--max-per-address", "0"});
     if (tls) {
         args.insert(args.end(), {"--tls-cert", (dir / "certs" / "server.pem").string(), "--tls-key",
                                  (dir / "certs" / "server.key").string()});
@@ -494,7 +503,8 @@ int main(int argc, char** argv) {
                    "  --connections N  keep-alive connections, and as many push streams, at once (default {}; 0: none)\n"
                    "  --threads N      the server's worker threads (default {})\n"
                    "  --server-cpus L  cores the servers run on (default {})\n"
-                   "  --load-cpus L    cores the load runs on (default: every other one)\n",
+                   "  --load-cpus L    cores the load runs on (default: every other one)\n"
+                   "  --server PATH    another quiz-server build to measure\n",
                    s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
@@ -509,6 +519,7 @@ int main(int argc, char** argv) {
         }
         const std::string v = argv[i + 1];
         if (a == "--server-cpus") s.serverCpus = v;
+        else if (a == "--server") s.server = v;
         else if (a == "--load-cpus") s.loadCpus = v;
         else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
         else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
