@@ -277,6 +277,7 @@ Figures getLoad(const Settings& s, int port, const std::string& ca, const std::v
         auto c = makeClient(port, ca);
         const auto h = headers(tokens[static_cast<size_t>(i) % tokens.size()]);
         lat.reserve(static_cast<size_t>(s.requests));
+        if (!c->Get(path, h)) ++failures;  // connects (and shakes hands) outside the timing
         for (int k = 0; k < s.requests; ++k) {
             const auto t = Steady::now();
             auto r = c->Get(path, h);
@@ -540,13 +541,20 @@ int main(int argc, char** argv) {
     // This process and the server each hold a socket per connection and per stream; the
     // server raises its own soft limit to the hard limit it inherits from here.
     {
-        const rlim_t wanted = static_cast<rlim_t>(2 * s.connections + 1024);
+        const rlim_t wanted = static_cast<rlim_t>(2 * s.connections + 4096);
         rlimit l{};
         getrlimit(RLIMIT_NOFILE, &l);
         rlimit more{std::max(wanted, l.rlim_cur), std::max(wanted, l.rlim_max)};
         if (setrlimit(RLIMIT_NOFILE, &more) != 0) {
             l.rlim_cur = l.rlim_max;
             setrlimit(RLIMIT_NOFILE, &l);
+            // Each side holds two sockets per player (a connection and a stream).
+            const int most = static_cast<int>((l.rlim_max - 256) / 2);
+            if (s.connections > most) {
+                fmt::print("connections capped at {} by the open-file hard limit of {}, which this process may not raise\n",
+                           most, l.rlim_max);
+                s.connections = most;
+            }
         }
     }
     fmt::print("server on cores {}, load on cores {}, {} worker threads\n", s.serverCpus, s.loadCpus, s.threads);
