@@ -282,6 +282,7 @@ TEST(Connections, RequestsTheCoreRefusesItself) {
         EXPECT_TRUE(r.closedWithin(3s));
     }
     // One address gets so many connections at most; the others are closed at once.
+    ASSERT_TRUE(eventually([&] { return server.http().openConnections() == 0; }));
     std::vector<std::unique_ptr<Raw>> many;
     for (int i = 0; i < 50; ++i) many.push_back(std::make_unique<Raw>(server.port));
     ASSERT_TRUE(eventually([&] { return server.http().openConnections() == 50; }));
