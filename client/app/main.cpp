@@ -1,8 +1,10 @@
 // The game client: a portrait window (or a headless offscreen surface), the frame loop, and the
 // command-line tools around it (step scripts, one-layout renders).
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "client/main/GameEntry.h"
 #include "engine/core/App.h"
+#include "engine/core/InputEvent.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -111,6 +114,24 @@ std::string registerContent(engine::App& app, const orvanel::LaunchOptions& laun
     return orvanel::registerGame(app, launch);
 }
 
+// SIGTERM and SIGINT end a run as closing the window does: the handler only raises this flag,
+// and the frame loop turns it into a quit event, so the quit hooks run and the settings are
+// flushed and closed on the way out.
+std::atomic<bool> gStopSignalled{false};
+
+extern "C" void onStopSignal(int) { gStopSignalled.store(true); }
+
+void quitOnStopSignals(engine::App& app) {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    app.addStage(engine::FrameStage::BeginFrame, "stop-signals", [](engine::App& a) {
+        if (gStopSignalled.exchange(false)) a.postEvent(engine::InputEvent::quit());
+    });
+}
+
 int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
     // Screens read settings when they start: a throw-away store unless --data-dir names one.
     std::error_code ec;
@@ -190,6 +211,8 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
     int status = 0;
     {
         engine::App app(config);
+        // After the App: the window layer may have put its own handlers in place.
+        quitOnStopSignals(app);
         std::string first = registerContent(app, launch);
         if (!o.startScene.empty()) first = o.startScene;
         if (!engine::SceneManager::isRegistered(first)) {

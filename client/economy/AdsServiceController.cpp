@@ -51,14 +51,19 @@ void AdsServiceController::update(float) {
     syncRemoveAdd();
     if (number_of_refresh > max_number_of_refresh) return;
     nextActionTime = now + period;
-    if (!service_->rewardIsLoaded()) {
-        engine::Log::info("refresh reward");
+    // The lines mark a stock that ran out, not every attempt to fill it again.
+    const bool reward = !service_->rewardIsLoaded();
+    if (reward) {
+        if (!refreshingReward_) engine::Log::info("refresh reward");
         service_->loadReward();
     }
-    if (!service_->interstitialIsLoaded() && removeAddEnabled != 1) {
-        engine::Log::info("refresh inters");
+    refreshingReward_ = reward;
+    const bool interstitial = !service_->interstitialIsLoaded() && removeAddEnabled != 1;
+    if (interstitial) {
+        if (!refreshingInterstitial_) engine::Log::info("refresh inters");
         service_->loadInterstitial();
     }
+    refreshingInterstitial_ = interstitial;
     if (number_of_refresh == max_number_of_refresh) FirebaseManager::LogAddIssue();
 }
 

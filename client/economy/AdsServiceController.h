@@ -41,6 +41,9 @@ protected:
 
 private:
     IronSourceService* service_ = nullptr;
+    // A refresh found that stock empty and has asked for more since.
+    bool refreshingReward_ = false;
+    bool refreshingInterstitial_ = false;
 };
 
 }  // namespace orvanel

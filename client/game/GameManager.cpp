@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "client/analytics/FirebaseManager.h"
-#include "client/foundation/JsonHelper.h"
 #include "client/foundation/NetworkManager.h"
+#include "client/foundation/Reply.h"
 #include "client/foundation/Wire.h"
 #include "client/player/PlayerManager.h"
 #include "client/ui/Popup.h"
@@ -77,15 +77,8 @@ const Game* GameManager::GetOpponentPlayerGame() const {
 
 bool GameManager::takeSession(const engine::WebRequest& r, std::string_view path,
                               orvanel::GameSession& out) const {
-    if (r.failed()) {
-        Log::info("{}: {}", r.error(), r.body());
-        return false;
-    }
-    auto session = Wire::read<orvanel::GameSession>(r.body());
-    if (!session) {
-        Log::info("{}: unreadable reply: {}", path, r.body());
-        return false;
-    }
+    auto session = Reply::read<orvanel::GameSession>(path, r, Reply::FailureLine::Bare);
+    if (!session) return false;
     out = std::move(*session);
     return true;
 }
@@ -124,35 +117,18 @@ void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallb
 
 void GameManager::GetQuestion(QuestionCallback callback) {
     const std::string path = "games/" + std::to_string(GameSession.session_id) + "/question";
-    startRoutine(NetworkManager::GetRequest(path, [path, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            Log::info("{}: {}", r.error(), r.body());
-            return;
-        }
-        auto question = Wire::read<Question>(r.body());
-        if (!question) {
-            Log::info("{}: unreadable reply: {}", path, r.body());
-            return;
-        }
+    startRoutine(NetworkManager::GetRequest(path, Reply::to<Question>(path, [callback = std::move(callback)](Question question, const engine::WebRequest& r) {
         Log::info("Logging question: {}", r.body());
-        if (callback) callback(*question);
-    }));
+        if (callback) callback(question);
+    }, {}, Reply::FailureLine::Bare)));
 }
 
 void GameManager::GetGames(SessionsCallback callback) {
-    startRoutine(NetworkManager::GetRequest("games", [callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            Log::info("{}: {}", r.error(), r.body());
-            return;
-        }
-        auto sessions = JsonHelper::getJsonArray<orvanel::GameSession>(r.body());
-        if (!sessions) {
-            Log::info("games: unreadable reply: {}", r.body());
-            return;
-        }
-        Log::info("/games: {}", r.body());
-        if (callback) callback(*sessions);
-    }));
+    startRoutine(NetworkManager::GetRequest("games", Reply::to<std::vector<orvanel::GameSession>>("games",
+        [callback = std::move(callback)](std::vector<orvanel::GameSession> sessions, const engine::WebRequest& r) {
+            Log::info("/games: {}", r.body());
+            if (callback) callback(sessions);
+        }, {}, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)));
 }
 
 void GameManager::Poke(const Game& game, SessionCallback callback) {
@@ -171,13 +147,9 @@ void GameManager::Poke(const Game& game, SessionCallback callback) {
 void GameManager::DeleteGame(int session_id, DoneCallback callback) {
     startRoutine(NetworkManager::DeleteRequest(
         "games/" + std::to_string(session_id), std::string(Wire::noRecord),
-        [callback = std::move(callback)](const engine::WebRequest& r) {
-            if (r.failed()) {
-                Log::info("{}: {}", r.error(), r.body());
-                return;
-            }
+        Reply::done("games/" + std::to_string(session_id), [callback = std::move(callback)] {
             if (callback) callback();
-        }));
+        }, {}, Reply::FailureLine::Bare)));
 }
 
 void GameManager::GetGameSession(int session_id, DoneCallback callback) {

@@ -7,13 +7,13 @@
 #include "client/foundation/Dates.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/player/DataProvider.h"
-#include "client/player/ReferenceReply.h"
+#include "client/foundation/Reply.h"
 
 namespace orvanel {
 
 void CategoryManager::setCategories() {
     startRoutine(NetworkManager::GetRequest("/categories", [this](const engine::WebRequest& r) {
-        if (auto list = ReferenceReply::readList<Category>("/categories", r)) Categories = std::move(*list);
+        if (auto list = Reply::readList<Category>("/categories", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Categories = std::move(*list);
     }));
 }
 

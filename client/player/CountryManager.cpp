@@ -1,19 +1,19 @@
 #include "client/player/CountryManager.h"
 
 #include "client/foundation/NetworkManager.h"
-#include "client/player/ReferenceReply.h"
+#include "client/foundation/Reply.h"
 
 namespace orvanel {
 
 void CountryManager::SetCountries() {
     startRoutine(NetworkManager::GetRequest("countries", [this](const engine::WebRequest& r) {
-        if (auto list = ReferenceReply::readList<Country>("countries", r)) Countries = std::move(*list);
+        if (auto list = Reply::readList<Country>("countries", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Countries = std::move(*list);
     }));
 }
 
 void CountryManager::SetLanguages() {
     startRoutine(NetworkManager::GetRequest("languages/", [this](const engine::WebRequest& r) {
-        if (auto list = ReferenceReply::readList<Language>("languages/", r)) Languages = std::move(*list);
+        if (auto list = Reply::readList<Language>("languages/", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Languages = std::move(*list);
     }));
 }
 

@@ -1,14 +1,14 @@
 #include "client/player/DataProvider.h"
 
 #include "client/foundation/NetworkManager.h"
-#include "client/player/ReferenceReply.h"
+#include "client/foundation/Reply.h"
 
 namespace orvanel {
 
 void DataProvider::GetDailyCategory(std::function<void(const Category&)> callback) {
     startRoutine(NetworkManager::GetRequest(
         "categories/daily", [this, callback = std::move(callback)](const engine::WebRequest& r) {
-            auto category = ReferenceReply::readRecord<Category>("categories/daily", r);
+            auto category = Reply::read<Category>("categories/daily", r, Reply::FailureLine::Bare);
             if (!category) return;
             DailyCategory = std::move(*category);
             if (callback) callback(*DailyCategory);

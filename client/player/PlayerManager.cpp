@@ -6,6 +6,7 @@
 #include "client/foundation/AccessToken.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/foundation/PrefKeys.h"
+#include "client/foundation/Reply.h"
 #include "client/foundation/Wire.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Http.h"
@@ -16,14 +17,6 @@
 namespace orvanel {
 
 namespace {
-
-void logFailure(std::string_view path, const engine::WebRequest& r) {
-    engine::Log::info("{}: {}: {}", path, r.error(), r.body());
-}
-
-void logUnreadable(std::string_view path, const engine::WebRequest& r) {
-    engine::Log::info("{}: unreadable reply: {}", path, r.body());
-}
 
 bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -52,60 +45,39 @@ std::string_view firstCharacter(std::string_view s) {
 
 void PlayerManager::run(engine::Routine routine) { startRoutine(std::move(routine)); }
 
-PlayerManager::RequestCallback PlayerManager::becomesPlayer(std::string path, PlayerCallback callback) {
-    return [this, path = std::move(path), callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto player = Wire::read<orvanel::Player>(r.body());
-        if (!player) {
-            logUnreadable(path, r);
-            return;
-        }
-        Player = *player;
+PlayerManager::RequestCallback PlayerManager::becomesPlayer(std::string path, PlayerCallback callback, NoResult noResult) {
+    return Reply::to<orvanel::Player>(std::move(path), [this, callback = std::move(callback)](orvanel::Player player) {
+        Player = player;
         // The callback gets its own copy: it may replace or clear Player while it runs.
-        if (callback) callback(*player);
-    };
+        if (callback) callback(player);
+    }, std::move(noResult));
 }
 
 PlayerManager::RequestCallback PlayerManager::replacesPlayers(std::string path, std::vector<orvanel::Player>& list,
                                                               DoneCallback callback) {
-    return [path = std::move(path), &list, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto players = Wire::readList<orvanel::Player>(r.body());
-        if (!players) {
-            logUnreadable(path, r);
-            return;
-        }
-        list = std::move(*players);
+    return Reply::to<std::vector<orvanel::Player>>(std::move(path), [&list, callback = std::move(callback)](std::vector<orvanel::Player> players) {
+        list = std::move(players);
         if (callback) callback();
-    };
+    });
 }
 
 // ---- the account ----
 
-void PlayerManager::GuestLogin(PlayerCallback callback, const GuestRequest& request) {
-    run(NetworkManager::PostRequest("guest/login", Wire::write(request), becomesPlayer("guest/login", std::move(callback))));
+void PlayerManager::GuestLogin(PlayerCallback callback, const GuestRequest& request, NoResult noResult) {
+    run(NetworkManager::PostRequest("guest/login", Wire::write(request),
+                                    becomesPlayer("guest/login", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::FacebookLogin(PlayerCallback callback) {
-    run(NetworkManager::GetRequest("facebook/login", becomesPlayer("facebook/login", std::move(callback))));
+void PlayerManager::FacebookLogin(PlayerCallback callback, NoResult noResult) {
+    run(NetworkManager::GetRequest("facebook/login", becomesPlayer("facebook/login", std::move(callback), std::move(noResult))));
 }
 
 void PlayerManager::Refresh(RefreshCallback callback) {
     static constexpr const char* path = "players/infos";
     run(NetworkManager::GetRequest(path, [this, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-        } else if (auto player = Wire::read<orvanel::Player>(r.body())) {
+        if (auto player = Reply::read<orvanel::Player>(path, r)) {
             Player = std::move(*player);
             getFriends();
-        } else {
-            logUnreadable(path, r);
         }
         if (!callback) return;
         if (Player) {
@@ -117,25 +89,25 @@ void PlayerManager::Refresh(RefreshCallback callback) {
     }));
 }
 
-void PlayerManager::UpdateCountry(PlayerCallback callback) {
+void PlayerManager::UpdateCountry(PlayerCallback callback, NoResult noResult) {
     CountryUpdateRequest request;
     request.country_code = engine::Settings::getString(PrefKeys::country_code);
     run(NetworkManager::PutRequest("players/country", Wire::write(request),
-                                   becomesPlayer("players/country", std::move(callback))));
+                                   becomesPlayer("players/country", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::UpdatePicture(PlayerCallback callback, const std::string& picture) {
+void PlayerManager::UpdatePicture(PlayerCallback callback, const std::string& picture, NoResult noResult) {
     PictureUpdateRequest request;
     request.picture = picture;
     run(NetworkManager::PutRequest("players/picture", Wire::write(request),
-                                   becomesPlayer("players/picture", std::move(callback))));
+                                   becomesPlayer("players/picture", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::changeLoginType(PlayerCallback callback, const std::string& facebookToken) {
+void PlayerManager::changeLoginType(PlayerCallback callback, const std::string& facebookToken, NoResult noResult) {
     ChangeLoginTypeRequest request;
     request.facebook_token = facebookToken;
     run(NetworkManager::PutRequest("players/change_login", Wire::write(request),
-                                   becomesPlayer("players/change_login", std::move(callback))));
+                                   becomesPlayer("players/change_login", std::move(callback), std::move(noResult))));
 }
 
 DeviceRequest PlayerManager::makeDeviceRequest() {
@@ -148,17 +120,18 @@ DeviceRequest PlayerManager::makeDeviceRequest() {
     return request;
 }
 
-void PlayerManager::UpdateDevice(PlayerCallback callback) {
+void PlayerManager::UpdateDevice(PlayerCallback callback, NoResult noResult) {
     run(NetworkManager::PutRequest("players/devices", Wire::write(makeDeviceRequest()),
-                                   becomesPlayer("players/devices", std::move(callback))));
+                                   becomesPlayer("players/devices", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::UpdateProfil(const std::string& imageUrl, const std::string& name, PlayerCallback callback) {
+void PlayerManager::UpdateProfil(const std::string& imageUrl, const std::string& name, PlayerCallback callback,
+                                 NoResult noResult) {
     UpdatePlayerProfilRequest request;
     request.player_name = name;
     request.url_image = imageUrl;
     run(NetworkManager::PutRequest("/players/update_profil", Wire::write(request),
-                                   becomesPlayer("/players/update_profil", std::move(callback))));
+                                   becomesPlayer("/players/update_profil", std::move(callback), std::move(noResult))));
 }
 
 void PlayerManager::getFriends() {
@@ -231,18 +204,9 @@ bool PlayerManager::isBlockedByCurrentPlayer(std::string_view playerId) const {
 void PlayerManager::search(const std::string& name, PlayersCallback callback) {
     // The typed text is one path segment, whatever it holds ("../games" must stay a name).
     std::string path = "/players/search/" + NetworkManager::escapePathSegment(name);
-    run(NetworkManager::GetRequest(path, [path, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto players = Wire::readList<orvanel::Player>(r.body());
-        if (!players) {
-            logUnreadable(path, r);
-            return;
-        }
-        if (callback) callback(*players);
-    }));
+    run(NetworkManager::GetRequest(path, Reply::to<std::vector<orvanel::Player>>(path, [callback = std::move(callback)](std::vector<orvanel::Player> players) {
+        if (callback) callback(players);
+    })));
 }
 
 namespace {
@@ -250,18 +214,7 @@ namespace {
 // A list reply stored into an optional list (none until the first success).
 template <class T>
 std::function<void(const engine::WebRequest&)> storesList(std::string path, std::optional<std::vector<T>>& into) {
-    return [path = std::move(path), &into](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto list = Wire::readList<T>(r.body());
-        if (!list) {
-            logUnreadable(path, r);
-            return;
-        }
-        into = std::move(*list);
-    };
+    return Reply::to<std::vector<T>>(std::move(path), [&into](std::vector<T> list) { into = std::move(list); });
 }
 
 }  // namespace
@@ -294,9 +247,9 @@ void PlayerManager::LoadAllBadges() {
     run(NetworkManager::GetRequest("/badges/", storesList("/badges/", allBadgesList)));
 }
 
-void PlayerManager::UpdateBadgeSeen(const std::string& playerId, PlayerCallback callback) {
+void PlayerManager::UpdateBadgeSeen(const std::string& playerId, PlayerCallback callback, NoResult noResult) {
     std::string path = "/players/" + NetworkManager::escapePathSegment(playerId) + "/badges/seen";
-    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback))));
+    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback), std::move(noResult))));
 }
 
 const Badge* PlayerManager::getFirstBageNotSeen() const {
@@ -308,24 +261,15 @@ const Badge* PlayerManager::getFirstBageNotSeen() const {
 
 void PlayerManager::GetWeeklyLeagueInfo(int leagueId, LeagueCallback callback) {
     std::string path = "/leagues/" + std::to_string(leagueId);
-    run(NetworkManager::GetRequest(path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto league = Wire::read<orvanel::LeagueInfo>(r.body());
-        if (!league) {
-            logUnreadable(path, r);
-            return;
-        }
-        LeagueInfo = *league;
-        if (callback) callback(*league);
-    }));
+    run(NetworkManager::GetRequest(path, Reply::to<orvanel::LeagueInfo>(path, [this, callback = std::move(callback)](orvanel::LeagueInfo league) {
+        LeagueInfo = league;
+        if (callback) callback(league);
+    })));
 }
 
-void PlayerManager::UpdatePreviousLeagueRank(const std::string& playerId, PlayerCallback callback) {
+void PlayerManager::UpdatePreviousLeagueRank(const std::string& playerId, PlayerCallback callback, NoResult noResult) {
     std::string path = "/players/" + NetworkManager::escapePathSegment(playerId) + "/update_previous_league_rank";
-    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback))));
+    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback), std::move(noResult))));
 }
 
 void PlayerManager::getAvatars() {
@@ -334,38 +278,29 @@ void PlayerManager::getAvatars() {
 
 void PlayerManager::perfoVersus(const std::string& playerId, VersusCallback callback) {
     std::string path = "/players/versus/" + NetworkManager::escapePathSegment(playerId);
-    run(NetworkManager::GetRequest(path, [path, callback = std::move(callback)](const engine::WebRequest& r) {
-        if (r.failed()) {
-            logFailure(path, r);
-            return;
-        }
-        auto versus = Wire::read<VersusResponse>(r.body());
-        if (!versus) {
-            logUnreadable(path, r);
-            return;
-        }
-        if (callback) callback(*versus);
-    }));
+    run(NetworkManager::GetRequest(path, Reply::to<VersusResponse>(path, [callback = std::move(callback)](VersusResponse versus) {
+        if (callback) callback(versus);
+    })));
 }
 
-void PlayerManager::useItem(const ItemUsedRequest& request, PlayerCallback callback) {
+void PlayerManager::useItem(const ItemUsedRequest& request, PlayerCallback callback, NoResult noResult) {
     run(NetworkManager::DeleteRequest("players/item/", Wire::write(request),
-                                      becomesPlayer("players/item/", std::move(callback))));
+                                      becomesPlayer("players/item/", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::UseSpin(PlayerCallback callback, const SpinRequest& request) {
+void PlayerManager::UseSpin(PlayerCallback callback, const SpinRequest& request, NoResult noResult) {
     run(NetworkManager::PostRequest("players/use_spin", Wire::write(request),
-                                    becomesPlayer("players/use_spin", std::move(callback))));
+                                    becomesPlayer("players/use_spin", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::showReward(PlayerCallback callback) {
+void PlayerManager::showReward(PlayerCallback callback, NoResult noResult) {
     run(NetworkManager::PostRequest("players/daily_reward", Wire::write(PurchaseRequest{}),
-                                    becomesPlayer("players/daily_reward", std::move(callback))));
+                                    becomesPlayer("players/daily_reward", std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::purchase(PlayerCallback callback, const PurchaseRequest& request) {
+void PlayerManager::purchase(PlayerCallback callback, const PurchaseRequest& request, NoResult noResult) {
     run(NetworkManager::PostRequest("players/purchase/", Wire::write(request),
-                                    becomesPlayer("players/purchase/", std::move(callback))));
+                                    becomesPlayer("players/purchase/", std::move(callback), std::move(noResult))));
 }
 
 }  // namespace orvanel

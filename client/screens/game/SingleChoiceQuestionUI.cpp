@@ -1,8 +1,8 @@
 #include "client/screens/game/SingleChoiceQuestionUI.h"
 
-#include <random>
 #include <utility>
 
+#include "client/foundation/ListShuffle.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/screens/game/CheckCategory.h"
 #include "client/screens/game/GameBase.h"
@@ -20,21 +20,6 @@
 namespace orvanel {
 
 namespace {
-
-// The game's shared random generator for answer order.
-std::mt19937& Rng() {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
-}
-
-// Fisher-Yates: for n from the length down to 2, swap element n-1 with a uniform pick in 0..n-1.
-template <class T>
-void Shuffle(std::vector<T>& list) {
-    for (std::size_t n = list.size(); n >= 2; --n) {
-        std::uniform_int_distribution<std::size_t> pick(0, n - 1);
-        std::swap(list[pick(Rng())], list[n - 1]);
-    }
-}
 
 // The entrance of answer button `index`: from the left for 0 and 2, from the right for 1 and 3;
 // later buttons get none.
@@ -82,7 +67,8 @@ std::vector<std::string> SingleChoiceQuestionUI::ShuffledAnswers(const Question&
     list.reserve(question.incorrect_answers.size() + 1);
     for (const Text& a : question.incorrect_answers) list.push_back(a.str());
     list.push_back(question.correct_answer.str());
-    Shuffle(list);
+    // The shared seeded generator: a seeded run fixes the answer order.
+    ListShuffle::Shuffle(list);
     return list;
 }
 

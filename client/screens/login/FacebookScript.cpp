@@ -68,32 +68,45 @@ void FacebookScript::closeLoadPopup() {
     loadPopup_ = {};
 }
 
+void FacebookScript::endSignIn() {
+    closeLoadPopup();
+    signingIn_ = false;
+}
+
 void FacebookScript::FacebookLogin() {
     engine::SocialLogin* sdk = engine::SocialLogin::instance();
     if (!sdk || !PlayerManager::Instance) {
         engine::Log::info("FacebookLogin: no social login or player service");
         return;
     }
+    // One sign-in at a time, until the flow ended with or without a player.
+    if (signingIn_) return;
+    signingIn_ = true;
     closeLoadPopup();
     loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
-    sdk->logInWithReadPermissions(readPermissions(), guarded(this, [this](const engine::SocialLoginResult& result) {
+    auto ended = guarded(this, [this] { endSignIn(); });
+    sdk->logInWithReadPermissions(readPermissions(), guarded(this, [this, ended](const engine::SocialLoginResult& result) {
         engine::SocialLogin* s = engine::SocialLogin::instance();
         if (!result.signedIn || !s) {
             engine::Log::info("User cancelled login");
-            closeLoadPopup();
+            endSignIn();
             return;
         }
         const auto token = s->currentAccessToken();
         AccessToken::set(token ? token->token : std::string());
-        if (AccessToken::get().empty()) return;
-        PlayerManager::Instance->FacebookLogin(guarded(this, [this](const Player&) {
+        // No token to sign in with: the flow ends here, and the loading popup with it.
+        if (AccessToken::get().empty()) {
+            endSignIn();
+            return;
+        }
+        PlayerManager::Instance->FacebookLogin(guarded(this, [this, ended](const Player&) {
             PlayerManager::Instance->UpdateDevice({});
             FirebaseManager::LogLoginFacebook();
             PlayerManager::Instance->UpdateCountry(guarded(this, [this](const Player&) {
-                closeLoadPopup();
+                endSignIn();
                 openScene("PlayerInfoScene");
-            }));
-        }));
+            }), ended);
+        }), ended);
     }));
 }
 
@@ -107,6 +120,8 @@ void FacebookScript::link(std::string nextScene) {
         engine::Log::info("ChangeLogin: no social login or player service");
         return;
     }
+    if (signingIn_) return;
+    signingIn_ = true;
     closeLoadPopup();
     loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
     sdk->logInWithReadPermissions(readPermissions(), guarded(this, [this, nextScene](const engine::SocialLoginResult& result) {
@@ -114,7 +129,7 @@ void FacebookScript::link(std::string nextScene) {
         const auto token = s ? s->currentAccessToken() : std::nullopt;
         if (!result.signedIn || !token) {
             engine::Log::info("User cancelled login");
-            closeLoadPopup();
+            endSignIn();
             return;
         }
         const std::string socialToken = token->token;
@@ -122,9 +137,9 @@ void FacebookScript::link(std::string nextScene) {
             AccessToken::set(socialToken);
             FirebaseManager::LogLoginFacebook();
             PlayerManager::Instance->UpdateDevice({});
-            closeLoadPopup();
+            endSignIn();
             openScene(nextScene);
-        }), socialToken);
+        }), socialToken, guarded(this, [this] { endSignIn(); }));
     }));
 }
 

@@ -29,7 +29,10 @@ public:
 private:
     void link(std::string nextScene);
     void closeLoadPopup();
+    // The flow is over (player or not): the loading popup closes and the buttons work again.
+    void endSignIn();
     PopupHandle loadPopup_;
+    bool signingIn_ = false;  // a sign-in or an account link is on its way
 };
 
 }  // namespace orvanel

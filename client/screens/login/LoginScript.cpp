@@ -7,7 +7,7 @@
 #include "client/foundation/AccessToken.h"
 #include "client/foundation/ClientConfig.h"
 #include "client/foundation/PrefKeys.h"
-#include "client/foundation/Wire.h"
+#include "client/foundation/Reply.h"
 #include "client/ui/OpenScene.h"
 #include "client/player/PlayerManager.h"
 #include "engine/core/App.h"
@@ -45,16 +45,9 @@ void LoginScript::start() {
 }
 
 void LoginScript::onCountryReply(const engine::WebRequest& r) {
-    if (r.failed()) {
-        engine::Log::info("country_by_ip: {}: {}", r.error(), r.body());
-        return;
-    }
-    auto reply = Wire::read<CountryLoginResponse>(r.body());
-    if (!reply) {
-        // Unreadable is no answer: nothing is stored, so the next start asks again.
-        engine::Log::info("country_by_ip: unreadable reply: {}", r.body());
-        return;
-    }
+    // Failed or unreadable is no answer: nothing is stored, so the next start asks again.
+    auto reply = Reply::read<CountryLoginResponse>("country_by_ip", r);
+    if (!reply) return;
     if (!reply->countryCode.empty()) {
         std::string code = reply->countryCode.str();
         std::transform(code.begin(), code.end(), code.begin(),
@@ -75,7 +68,8 @@ void LoginScript::update(float) {
 void LoginScript::OpenChangeLoginPopup() { send(); }
 
 void LoginScript::send() {
-    // A second tap while the app-instance id is on its way would send two sign-ins.
+    // One sign-in at a time: a tap while the app-instance id or the guest sign-in is on its way
+    // would send a second account request.
     if (signingIn_) return;
     startRoutine(guestSignIn());
 }
@@ -99,13 +93,16 @@ engine::Routine LoginScript::guestSignIn() {
     request.country_id = engine::Settings::getString(PrefKeys::country_code);
     request.firebase_token = id;
     AccessToken::set(id);
-    // An error reply never calls back: the screen stays as it is and may be tapped again.
-    signingIn_ = false;
-    PlayerManager::Instance->GuestLogin(guarded(this, [id](const Player&) {
-        FirebaseManager::LogLoginAvatar();
-        AccessToken::set(id);
-        openScene("PlayerInfoScene");
-    }), request);
+    // The button comes back when the call ended: after an error reply the screen stays as it
+    // is and may be tapped again.
+    PlayerManager::Instance->GuestLogin(
+        guarded(this, [this, id](const Player&) {
+            signingIn_ = false;
+            FirebaseManager::LogLoginAvatar();
+            AccessToken::set(id);
+            openScene("PlayerInfoScene");
+        }),
+        request, guarded(this, [this] { signingIn_ = false; }));
 }
 
 void LoginScript::privacy() {

@@ -35,7 +35,7 @@ public:
 
 private:
     engine::Routine guestSignIn();
-    bool signingIn_ = false;
+    bool signingIn_ = false;  // from the tap until the sign-in ended, with or without a player
 };
 
 }  // namespace orvanel

@@ -284,7 +284,9 @@ void ScriptRunner::tick() {
 
 bool ScriptRunner::runStep(const ScriptStep& s) {
     const std::string& v = s.verb;
-    const double now = Time::time();
+    // Waits count unscaled time: a dialog that pauses the game (time scale 0) must not stop the
+    // script that is waiting for it to be filled in.
+    const double now = Time::unscaledTime();
     // Steps that post input end one frame later, once the input stage has handled it.
     if (phase_ == kSettle) return true;
     if (v == "wait") {

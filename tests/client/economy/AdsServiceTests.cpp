@@ -9,6 +9,7 @@
 #include "client/economy/AdsServiceController.h"
 #include "client/economy/IronSourceService.h"
 #include "client/foundation/PrefKeys.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/services/AdNetwork.h"
 #include "engine/services/RecordingAnalytics.h"
@@ -190,6 +191,26 @@ TEST_F(AdsFixture, AdsSwitchedOffPayEveryRewardAtOnce) {
     env.app.advance(10.0);
     EXPECT_EQ(network->rewardLoads + network->interstitialLoads, 0);
     EXPECT_TRUE(network->shown.empty());
+}
+
+// An empty stock is asked for again at every refresh, but its line is written once, when it ran
+// out, and again only after it was filled and ran out once more.
+TEST_F(AdsFixture, RefreshLinesMarkAnEmptyStockOnceNotEveryAttempt) {
+    auto countLines = [](const engine::LogCapture& log, std::string_view text) {
+        long n = 0;
+        for (const auto& line : log.lines()) n += line.text == text;
+        return n;
+    };
+    engine::LogCapture log;
+    env.app.advance(4.0 * 4 + 0.5);
+    EXPECT_GE(network->rewardLoads, 4) << "the empty stock is asked for at every refresh";
+    EXPECT_EQ(countLines(log, "refresh reward"), 0) << "the fixture's first refresh wrote it already";
+    network->rewardStock = network->interstitialStock = true;
+    env.app.advance(4.0);
+    network->rewardStock = network->interstitialStock = false;
+    env.app.advance(4.0 * 3);
+    EXPECT_EQ(countLines(log, "refresh reward"), 1);
+    EXPECT_EQ(countLines(log, "refresh inters"), 1);
 }
 
 TEST_F(AdsFixture, SixFailuresStopTheRefreshUntilAnAdCompletes) {

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "engine/core/Time.h"
 #include "engine/ui/render/Renderer.h"
 #include "engine/ui/render/Sprite.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -155,6 +156,16 @@ screenshot )" + shot.string() + "\n",
     EXPECT_EQ(status, 0) << failure;
     EXPECT_TRUE(std::filesystem::exists(shot));
     std::filesystem::remove(shot);
+}
+
+// The social sign-in dialog stops game time while it covers the screen; a script's waits go on.
+TEST_F(Gallery, WaitsEndWhileGameTimeIsStopped) {
+    Time::setTimeScale(0.f);
+    int status = -1;
+    const std::string failure = runScript(app, "wait 1\nwait-for NoSuchNode 0.5\n", status);
+    Time::setTimeScale(1.f);
+    EXPECT_EQ(status, ScriptRunner::kFailed);
+    EXPECT_NE(failure.find("line 2"), std::string::npos) << failure;
 }
 
 TEST_F(Gallery, FailedExpectationEndsWithStatusThreeAndNamesTheLine) {

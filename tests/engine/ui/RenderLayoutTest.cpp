@@ -1,6 +1,8 @@
 // `quiz --render-layout`: the capture waits for popups to come in and texts follow --language.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,7 +36,9 @@ struct Capture {
 bool near(Pixel a, Pixel b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
 
 std::string render(const std::string& layout, const std::string& extra, const std::string& name) {
-    const auto out = std::filesystem::temp_directory_path() / ("quiz-render-test-" + name + ".png");
+    // Other builds on the machine run this test too: the file names carry the process id.
+    const auto out = std::filesystem::temp_directory_path() /
+                     ("quiz-render-test-" + std::to_string(::getpid()) + "-" + name + ".png");
     std::filesystem::remove(out);
     const std::string cmd = std::string("\"") + kQuiz + "\" --render-layout " + layout + " --out \"" + out.string() +
                             "\" " + extra + " > /dev/null 2>&1";

@@ -17,11 +17,15 @@
 #include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Text.h"
+#include "client/foundation/ListShuffle.h"
+#include "client/foundation/Rng.h"
 #include "tests/client/game/GameTestSupport.h"
 
 namespace {
 
 using orvanel::FlatButton;
+using orvanel::ListShuffle;
+using orvanel::Rng;
 using orvanel::GameManager;
 using orvanel::Question;
 using orvanel::SingleChoiceQuestionUI;
@@ -86,6 +90,18 @@ TEST_F(QuestionView, EveryOrderOfAnswersComesUp) {
             if (answers[k] == "A") positions.insert(static_cast<int>(k));
     }
     EXPECT_EQ(positions, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST_F(QuestionView, TheSharedSeedFixesTheAnswerOrder) {
+    const Question q = question("A", {"B", "C", "D", "E", "F"});
+    Rng::seed(1234);
+    const auto first = SingleChoiceQuestionUI::ShuffledAnswers(q);
+    Rng::seed(1234);
+    std::vector<std::string> expected = {"B", "C", "D", "E", "F", "A"};
+    ListShuffle::Shuffle(expected);
+    EXPECT_EQ(first, expected) << "the view shuffles with the shared generator";
+    Rng::seed(1234);
+    EXPECT_EQ(SingleChoiceQuestionUI::ShuffledAnswers(q), first);
 }
 
 TEST_F(QuestionView, RightAnswerIndexIsTheFirstOfEqualTexts) {

@@ -104,6 +104,35 @@ TEST_F(LoginFlowFixture, RejectedGuestSignInStaysOnTheLoginScreen) {
     EXPECT_TRUE(until([&] { return scene() == "PlayerInfoScene"; }));
 }
 
+// A slow first sign-in that ends without a player (refused, or a reply that is no player): taps
+// while it is on its way send nothing more; once it ended the button works again.
+TEST_F(LoginFlowFixture, OneGuestSignInAtATimeUntilTheCallEnded) {
+    struct Case {
+        const char* what;
+        long status;
+        const char* body;
+    };
+    for (const Case& c : {Case{"refused", 503, R"({"error":"busy"})"}, Case{"unreadable", 200, "not a player"}}) {
+        SCOPED_TRACE(c.what);
+        engine::Settings::setString(PrefKeys::country_code, "sn");
+        env.transport.clearRequests();
+        env.transport.add("POST", "guest/login", {.status = c.status, .body = c.body, .delayPolls = 60});
+        open("LoginScene");
+        env.app.tap("OpenChangeLoginPopup");
+        ASSERT_TRUE(until([&] { return env.transport.requestsTo("guest/login").size() == 1; }));
+        env.app.tap("OpenChangeLoginPopup");
+        env.app.step(2);
+        env.app.tap("OpenChangeLoginPopup");
+        env.app.stepUntilIdle();
+        EXPECT_EQ(env.transport.requestsTo("guest/login").size(), 1u) << "a second sign-in went out";
+        EXPECT_EQ(scene(), "LoginScene");
+        env.transport.reply("POST", "guest/login", 200, playerJson("p-1", "sn"));
+        env.app.tap("OpenChangeLoginPopup");
+        ASSERT_TRUE(until([&] { return scene() == "PlayerInfoScene"; }));
+        EXPECT_EQ(env.transport.requestsTo("guest/login").size(), 2u);
+    }
+}
+
 // ---- social sign-in, linking and sign-out ----
 
 TEST_F(LoginFlowFixture, CancelledSocialSignInClosesTheLoadingPopup) {
@@ -163,6 +192,46 @@ TEST_F(LoginFlowFixture, AccountLinkingReplacesTheGuestTokenAndOpensTheNextScree
     EXPECT_TRUE(logged("login_facebook"));
     EXPECT_TRUE(log.contains("HomeScene is not built yet"));
     EXPECT_FALSE(log.contains("fb-link")) << "tokens stay out of the log";
+}
+
+// The social sign-in and the account link, each with a refused server call: while the flow is
+// on its way a second start asks the SDK nothing; once the call ended without a player the
+// loading popup closes and the flow can start again.
+TEST_F(LoginFlowFixture, OneSocialSignInOrLinkAtATimeUntilTheCallEnded) {
+    struct Case {
+        const char* what;
+        const char* method;
+        const char* path;
+        void (FacebookScript::*start)();
+    };
+    const Case cases[] = {
+        {"sign-in", "GET", "facebook/login", &FacebookScript::FacebookLogin},
+        {"link", "PUT", "players/change_login", &FacebookScript::ChangeLogin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Settings::setString(PrefKeys::country_code, "sn");
+        env.transport.clearRequests();
+        env.transport.add(c.method, c.path, {.status = 503, .body = R"({"error":"busy"})", .delayPolls = 30});
+        open("LoginScene");
+        const int before = social->logIns;
+        (FacebookScript::Instance->*c.start)();
+        (FacebookScript::Instance->*c.start)();
+        ASSERT_TRUE(until([&] { return env.app.exists("LoadPopup"); }));
+        EXPECT_EQ(social->logIns, before + 1);
+        social->nextSession = engine::SocialAccessToken{"fb-token", "Ada", "", {}};
+        social->answer();
+        ASSERT_TRUE(until([&] { return env.transport.requestsTo(c.path).size() == 1; }));
+        (FacebookScript::Instance->*c.start)();
+        EXPECT_EQ(social->logIns, before + 1) << "a second flow started while the call was on its way";
+        EXPECT_TRUE(until([&] { return !env.app.exists("LoadPopup"); })) << "the loading popup stays after the refusal";
+        EXPECT_EQ(scene(), "LoginScene");
+        (FacebookScript::Instance->*c.start)();
+        EXPECT_EQ(social->logIns, before + 2) << "the flow cannot start again";
+        social->nextSession.reset();
+        social->answer();
+        EXPECT_TRUE(until([&] { return !env.app.exists("LoadPopup"); }));
+    }
 }
 
 TEST_F(LoginFlowFixture, SignOutThenLoadingLeadsToTheLoginScreen) {
