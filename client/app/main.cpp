@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/foundation/PrefKeys.h"
 #include "client/main/GameEntry.h"
 #include "engine/core/App.h"
 #include "engine/core/InputEvent.h"
@@ -27,6 +28,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
+#include "engine/services/ServiceText.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/script/ScriptRunner.h"
 
@@ -74,8 +76,6 @@ struct Options {
     std::string language;  // "fr", "en" or empty: the stored or the device's
 };
 
-// The settings key the game's start-up reads to pick its string tables.
-constexpr const char* kLanguageKey = "language_code";
 
 std::optional<std::string> parseLanguage(std::string_view s) {
     std::string lower(s);
@@ -86,7 +86,7 @@ std::optional<std::string> parseLanguage(std::string_view s) {
 }
 
 void applyLanguage(const Options& o) {
-    if (!o.language.empty()) engine::Settings::setString(kLanguageKey, o.language);
+    if (!o.language.empty()) engine::Settings::setString(orvanel::PrefKeys::language_code, o.language);
 }
 
 std::optional<std::pair<int, int>> parseSize(std::string_view s) {
@@ -163,6 +163,9 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
             std::fprintf(stderr, "quiz: cannot load the layout %s\n", o.renderLayout.c_str());
             status = 1;
         } else {
+            // A stand-in's dialog drawn on its own gets its texts as the stand-in sets them when it
+            // opens one, in the language the game's start-up told the stand-ins.
+            engine::ServiceText::localize(*root);
             scene.addRoot(std::move(root));
             // Simulated time: start hooks and layout groups run, popups scale and fade in,
             // timed texts appear. At least a few frames whatever the settle time.

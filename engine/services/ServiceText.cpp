@@ -1,8 +1,8 @@
 #include "engine/services/ServiceText.h"
 
+#include <atomic>
+
 #include "engine/core/Node.h"
-#include "engine/platform/Device.h"
-#include "engine/platform/Settings.h"
 #include "engine/ui/widgets/Text.h"
 
 namespace engine::ServiceText {
@@ -61,13 +61,16 @@ constexpr Label kLabels[] = {
     {"AdClickThroughLabel", "Learn more"},
 };
 
+// Read by the stand-ins' worker threads too (the ad network builds its overlay texts there).
+std::atomic<Language> current{Language::English};
+
 }  // namespace
 
-bool french() {
-    const std::string code = Settings::getString("language_code", "");
-    if (!code.empty()) return code == "fr";
-    return Device::systemLanguage().rfind("fr", 0) == 0;
-}
+void setLanguage(Language language) { current.store(language); }
+
+Language language() { return current.load(); }
+
+bool french() { return language() == Language::French; }
 
 std::string tr(std::string_view english) {
     if (french())

@@ -1,6 +1,7 @@
 #pragma once
-// The stand-in dialogs carry their own few texts (a real SDK does too) and follow the app's
-// language: settings "language_code", else the device language. English or French.
+// The stand-in dialogs carry their own few texts (a real SDK does too) in the language the game
+// tells them (setLanguage: at start-up and whenever the player changes it). English or French;
+// English until told.
 
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@ namespace engine {
 class Node;
 
 namespace ServiceText {
+
+enum class Language { English, French };
+
+void setLanguage(Language language);
+Language language();
 
 // True when the dialogs should be drawn in French.
 bool french();

@@ -118,7 +118,8 @@ void SingleChoiceQuestionUI::createButtons(std::size_t count) {
     engine::GridLayoutGroup* g = grid();
     for (std::size_t i = 0; i < count; ++i) {
         engine::Node* made = AnswerButtonPrefab.instantiate(*AnswerButtonsList);
-        FlatButton* button = made ? made->getComponent<FlatButton>() : nullptr;
+        // The button is the cell's content (it slides in inside the cell).
+        FlatButton* button = made ? made->getComponentInChildren<FlatButton>(true) : nullptr;
         if (!button) {
             engine::Log::error("{}: the answer button {} has no FlatButton", node().path(), AnswerButtonPrefab.path);
             if (made) made->destroy();
@@ -169,7 +170,10 @@ void SingleChoiceQuestionUI::ExecuteFifty(GameBase& gameScript) {
         const std::string& label = button->Text ? button->Text->getText() : answers[i];
         if (label == right) continue;
         if (engine::GridLayoutGroup* g = grid()) g->spacing = {kAnswerSpacing, kAnswerSpacing};
-        button->node().setActive(false);
+        // The whole cell goes, so that the grid closes the gap.
+        engine::Node* cell = &button->node();
+        while (cell->parent() && cell->parent() != AnswerButtonsList) cell = cell->parent();
+        cell->setActive(false);
         ++hidden;
     }
 }

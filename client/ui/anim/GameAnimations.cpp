@@ -37,11 +37,13 @@ void AnswersAnimation::OnEnableAnimationRight() {
 
 void AnswersAnimation::slideIn(float side) {
     if (!box || !Grid) return;
-    // Off screen by a whole screen width, then to the centre of its half, 5 units outwards.
+    // The box is the cell's content, placed by its anchors: off screen by a whole screen width
+    // on its side, then back to no offset, which is the place the grid gives the cell whatever
+    // size the cell gets. (The cell itself belongs to the grid, which puts it back at every
+    // layout pass.)
     const float screenWidth = engine::App::get().screenSize().x;
-    box->rect().setLocalPosition({side * screenWidth, 0.f});
-    const float w = Grid->rect().size().x;
-    play(engine::Tween::moveLocalX(*box, side * (w / 4.f + 5.f), duration))
+    box->rect().setAnchoredPosition({side * screenWidth, 0.f});
+    play(engine::Tween::moveAnchored(*box, {0.f, 0.f}, duration))
         .setDelay(kDelay)
         .setEase(inType)
         .setOnComplete([this] { OnComplete(); });

@@ -45,7 +45,9 @@ protected:
     engine::TweenHandle tween_;
 };
 
-// An answer button sliding in from one side of the two-column grid, after 0.5 s.
+// An answer button sliding in from one side of the two-column grid, after 0.5 s. `box` is the
+// content of the grid's cell (not the cell, whose place the grid sets), and ends with no offset
+// from its anchors.
 class AnswersAnimation : public GameAnimation {
 public:
     bool startAnimLeft = false;

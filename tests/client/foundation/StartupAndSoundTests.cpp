@@ -12,6 +12,7 @@
 #include "client/foundation/SoundManager.h"
 #include "client/localization/Localization.h"
 #include "engine/core/Resources.h"
+#include "engine/services/ServiceText.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/media/AudioSource.h"
 #include "tests/client/foundation/ClientTestEnv.h"
@@ -28,7 +29,10 @@ using orvanel::testing::DataFolder;
 struct FirstStart : ::testing::Test {
     DataFolder data;
     void SetUp() override { CGLocalization::Localization::Reset(); }
-    void TearDown() override { CGLocalization::Localization::Reset(); }
+    void TearDown() override {
+        CGLocalization::Localization::Reset();
+        engine::ServiceText::setLanguage(engine::ServiceText::Language::English);
+    }
 };
 
 TEST_F(FirstStart, StoresSwitchesAndLanguageAndSwitchesTheStringTables) {
@@ -59,6 +63,8 @@ TEST_F(FirstStart, StoresSwitchesAndLanguageAndSwitchesTheStringTables) {
             auto* tables = CGLocalization::Localization::Instance();
             ASSERT_NE(tables, nullptr);
             EXPECT_EQ(tables->currentLanguageName(), c.tables) << c.system << " " << (c.stored ? c.stored : "-");
+            // The stand-ins' dialogs were told the same language.
+            EXPECT_EQ(engine::ServiceText::french(), std::string(c.code) == "fr") << c.system;
         }
     }
 }
@@ -86,6 +92,20 @@ TEST_F(FirstStart, SwitchingTheTablesNotifiesListeners) {
     app.step(2);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(tables->currentLanguageName(), "French");
+}
+
+TEST_F(FirstStart, TheStandInsAreToldAgainWhenTheLanguageChanges) {
+    engine::Device::setSystemLanguage(std::string("en"));
+    engine::testing::TestApp app;
+    app.openScreen<orvanel::Initialization>();
+    app.step(2);
+    EXPECT_FALSE(engine::ServiceText::french());
+    auto* tables = CGLocalization::Localization::Instance();
+    ASSERT_NE(tables, nullptr);
+    tables->ChangeLanguage("French");
+    EXPECT_TRUE(engine::ServiceText::french());
+    tables->ChangeLanguage("English");
+    EXPECT_FALSE(engine::ServiceText::french());
 }
 
 // ---- sound ----

@@ -46,14 +46,14 @@ TEST_F(Animations, AnswersSlideInFromAlternateSidesAfterHalfASecond) {
             anims[i]->OnEnableAnimationRight();
             anims[i]->startAnimRight = false;
         }
-        EXPECT_FLOAT_EQ(boxes[i]->rect().localPosition().x, i % 2 == 0 ? -screenWidth : screenWidth);
+        EXPECT_FLOAT_EQ(boxes[i]->rect().anchoredPosition().x, i % 2 == 0 ? -screenWidth : screenWidth);
     }
     app->advance(0.45);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(std::abs(boxes[i]->rect().localPosition().x), screenWidth) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(std::abs(boxes[i]->rect().anchoredPosition().x), screenWidth) << i;
     EXPECT_EQ(grid.spacing, (engine::Vec2{24, 24}));
     app->advance(0.4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(boxes[i]->rect().localPosition().x, (i % 2 == 0 ? -1.f : 1.f) * (1000.f / 4 + 5), 1e-3f) << i;
+    // Back where the cell's layout puts its content: no offset from the anchors.
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(boxes[i]->rect().anchoredPosition().x, 0.f, 1e-3f) << i;
     EXPECT_EQ(completed, 4);
     EXPECT_EQ(grid.spacing, (engine::Vec2{10, 10}));
 

@@ -8,6 +8,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/services/LocalShareSheet.h"
 #include "engine/services/LocalSocialLogin.h"
+#include "engine/services/ServiceText.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/UiSystem.h"
@@ -27,6 +28,7 @@ struct DialogFixture : ::testing::Test {
         SecretStore::open(knobs.dir.path());
     }
     ~DialogFixture() override {
+        ServiceText::setLanguage(ServiceText::Language::English);
         SecretStore::close();
         Settings::close();
     }
@@ -61,7 +63,8 @@ TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
     for (std::size_t i = 0; i < std::size(kWords); ++i) {
         const Words& w = kWords[i];
         SCOPED_TRACE(w.language);
-        Settings::setString("language_code", w.language);
+        ServiceText::setLanguage(std::string(w.language) == "fr" ? ServiceText::Language::French
+                                                                 : ServiceText::Language::English);
 
         LocalShareSheet sheet;
         sheet.share("9 right answers", "", {});
@@ -103,25 +106,17 @@ TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
     for (int d = 0; d < 3; ++d) EXPECT_NE(seen[0][d], seen[1][d]) << "dialog " << d;
 }
 
-TEST_F(DialogFixture, TheSettingWinsAndTheDeviceDecidesWithoutIt) {
-    struct Case {
-        const char* setting;  // nullptr: never set
-        const char* device;
-        const char* confirm;
-    };
-    const Case cases[] = {
-        {nullptr, "fr-FR", "Partager"}, {"", "fr_CA", "Partager"}, {nullptr, "en-US", "Share"},
-        {"en", "fr-FR", "Share"},       {"fr", "en-GB", "Partager"}, {"de", "fr-FR", "Share"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + " / " + c.device);
-        if (c.setting) Settings::setString("language_code", c.setting);
-        else Settings::deleteKey("language_code");
-        Device::setSystemLanguage(std::string(c.device));
+// The engine reads none of the game's settings: only what the game told it counts.
+TEST_F(DialogFixture, OnlyTheLanguageTheGameToldCounts) {
+    Settings::setString("language_code", "fr");
+    Device::setSystemLanguage(std::string("fr-FR"));
+    for (auto [told, confirm] : {std::pair{ServiceText::Language::English, "Share"},
+                                 std::pair{ServiceText::Language::French, "Partager"}}) {
+        ServiceText::setLanguage(told);
         LocalShareSheet sheet;
         sheet.share("text", "", {});
         app.step(1);
-        EXPECT_EQ(app.readText("ShareConfirm"), c.confirm);
+        EXPECT_EQ(app.readText("ShareConfirm"), confirm);
         app.tap("ShareCancel");
         app.step(1);
     }

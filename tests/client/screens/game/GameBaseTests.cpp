@@ -172,7 +172,7 @@ TEST_F(GameScreenTest, UsingBonusesChargesTheScreensPriceOncePerQuestion) {
     EXPECT_EQ(GameManager::fiftyAnswerCount, 2);
     EXPECT_EQ(screen->b_list[0].price, 200);
     int hidden = 0;
-    for (auto* b : ui->buttons) hidden += !b->node().activeSelf();
+    for (auto* b : ui->buttons) hidden += !b->node().activeInHierarchy();
     EXPECT_EQ(hidden, 2);
 
     screen->OnBonusUsed("fifty");  // once per question

@@ -11,6 +11,7 @@
 #include "client/screens/game/QuestionWithImageUI.h"
 #include "client/screens/game/SingleChoiceQuestionUI.h"
 #include "client/ui/FlatButton.h"
+#include "engine/core/CanvasScaler.h"
 #include "engine/core/Layout.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
@@ -71,12 +72,12 @@ TEST_F(QuestionView, AnswersAreShuffledIntoOneButtonEachWithEntrancesLeftRightLe
     // Entrances start a whole screen width out, on the side of their column.
     const float out[] = {-1080.f, 1080.f, -1080.f, 1080.f};
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(ui.buttons[i]->rect().localPosition().x, out[i]) << i;
+        EXPECT_FLOAT_EQ(ui.buttons[i]->rect().anchoredPosition().x, out[i]) << i;
 
     // A fifth answer gets a button without entrance.
     auto& five = show(question("Dakar", {"Thiès", "Saint-Louis", "Ziguinchor", "Kaolack"}));
     ASSERT_EQ(five.buttons.size(), 5u);
-    EXPECT_LT(std::abs(five.buttons[4]->rect().localPosition().x), 1000.f);
+    EXPECT_FLOAT_EQ(five.buttons[4]->rect().anchoredPosition().x, 0.f);
     // Each question gets its own view; the previous one is hidden.
     EXPECT_FALSE(ui.node().activeSelf());
     EXPECT_TRUE(five.node().activeSelf());
@@ -154,7 +155,7 @@ TEST_F(QuestionView, FiftyHidesTwoWrongAnswersAtMost) {
         ui.ExecuteFifty(*screen);
         int hidden = 0;
         for (FlatButton* b : ui.buttons) {
-            if (b->node().activeSelf()) continue;
+            if (b->node().activeInHierarchy()) continue;
             ++hidden;
             EXPECT_NE(b->Text->getText(), "Dakar");
         }
@@ -171,6 +172,51 @@ TEST_F(QuestionView, GridHasTwoColumnsOfTallCells) {
     const auto* grid = ui.AnswerButtonsList->getComponent<engine::GridLayoutGroup>();
     EXPECT_FLOAT_EQ(grid->cellSize.x, ui.AnswerButtonsList->rect().size().x / 2.f);
     EXPECT_FLOAT_EQ(grid->cellSize.y, 412.f);
+}
+
+// The shipped answer template, in both question views: each answer comes in from off screen on
+// its column's side and stops where the grid put its cell, never past it, and stays there.
+TEST_F(QuestionView, AnswersSlideFromOffScreenToTheirCellAndStop) {
+    for (const char* picture : {"", "https://img.test/static/none.svg"}) {
+        SCOPED_TRACE(*picture ? "with picture" : "without picture");
+        auto& ui = show(question("Dakar", {"Thiès", "Saint-Louis", "Ziguinchor"}, picture));
+        ASSERT_EQ(ui.buttons.size(), 4u);
+        const float screenWidth = engine::CanvasScaler::currentCanvasSize().x;
+        auto cellOf = [&](FlatButton* b) { return b->node().parent()->rect().worldRect(); };
+        auto boxOf = [](FlatButton* b) { return b->node().rect().worldRect(); };
+        g.env.app.step(1);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto box = boxOf(ui.buttons[i]);
+            if (i % 2 == 0) EXPECT_LE(box.xMax(), 0.5f) << i << " starts on screen";
+            else EXPECT_GE(box.x, screenWidth - 0.5f) << i << " starts on screen";
+        }
+        for (int frame = 0; frame < 90; ++frame) {
+            g.env.app.step(1);
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto box = boxOf(ui.buttons[i]);
+                const auto cell = cellOf(ui.buttons[i]);
+                if (i % 2 == 0) EXPECT_LE(box.x, cell.x + 0.5f) << i << " passes its place at frame " << frame;
+                else EXPECT_GE(box.x, cell.x - 0.5f) << i << " passes its place at frame " << frame;
+            }
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto box = boxOf(ui.buttons[i]);
+            const auto cell = cellOf(ui.buttons[i]);
+            EXPECT_NEAR(box.x, cell.x, 0.5f) << i;
+            EXPECT_NEAR(box.y, cell.y, 0.5f) << i;
+            EXPECT_NEAR(box.width, cell.width, 0.5f) << i;
+        }
+        // Two columns on screen: left cells in the left half, right cells in the right half.
+        const auto list = ui.AnswerButtonsList->rect().worldRect();
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto cell = cellOf(ui.buttons[i]);
+            const float middle = list.x + list.width / 2.f;
+            if (i % 2 == 0) EXPECT_LE(cell.xMax(), middle + 0.5f) << i;
+            else EXPECT_GE(cell.x, middle - 0.5f) << i;
+            EXPECT_GE(cell.x, -0.5f);
+            EXPECT_LE(cell.xMax(), screenWidth + 0.5f);
+        }
+    }
 }
 
 constexpr const char* pictureUrl = "https://img.test/static/q5.svg";
@@ -294,7 +340,7 @@ TEST_F(QuestionView, TemplatesBindEveryFieldAndRender) {
             screen->currentQuestion = shot.q;
             ui.ExecuteFifty(*screen);
             int wrong = 0;
-            while (wrong == ui.correctAnswerIndex || !ui.buttons[static_cast<std::size_t>(wrong)]->node().activeSelf())
+            while (wrong == ui.correctAnswerIndex || !ui.buttons[static_cast<std::size_t>(wrong)]->node().activeInHierarchy())
                 ++wrong;
             ui.OnQuestionAnswered(wrong);
         }
