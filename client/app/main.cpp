@@ -158,15 +158,18 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
         if (auto startup = engine::Layout::fromText("render/Startup",
                                                     R"({"name": "Startup", "components": [{"type": "Initialization"}]})"))
             scene.addRoot(startup->build());
-        auto root = engine::Layout::build(o.renderLayout);
-        if (!root) {
+        const bool previewed = orvanel::previewLayout(o.renderLayout, scene);
+        auto root = previewed ? nullptr : engine::Layout::build(o.renderLayout);
+        if (!previewed && !root) {
             std::fprintf(stderr, "quiz: cannot load the layout %s\n", o.renderLayout.c_str());
             status = 1;
         } else {
-            // A stand-in's dialog drawn on its own gets its texts as the stand-in sets them when it
-            // opens one, in the language the game's start-up told the stand-ins.
-            engine::ServiceText::localize(*root);
-            scene.addRoot(std::move(root));
+            if (root) {
+                // A stand-in's dialog drawn on its own gets its texts as the stand-in sets them
+                // when it opens one, in the language the game's start-up told the stand-ins.
+                engine::ServiceText::localize(*root);
+                scene.addRoot(std::move(root));
+            }
             // Simulated time: start hooks and layout groups run, popups scale and fade in,
             // timed texts appear. At least a few frames whatever the settle time.
             const int frames = std::max(3, static_cast<int>(std::ceil(o.settle * 60.0)));

@@ -7,8 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "client/foundation/NetworkManager.h"
 #include "client/main/OutsideServices.h"
 #include "client/main/RegisterTypes.h"
+#include "client/screens/game/QuestionPreview.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -42,6 +44,10 @@ std::string registerGame(engine::App&, const LaunchOptions& options) {
         });
     }
     return "PlayerInfoScene";
+}
+
+bool previewLayout(const std::string& path, engine::Scene& scene) {
+    return QuestionPreview::show(path, scene, NetworkManager::getLanguageCode() == "fr");
 }
 
 }  // namespace orvanel

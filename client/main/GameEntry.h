@@ -6,6 +6,7 @@
 
 namespace engine {
 class App;
+class Scene;
 }
 
 namespace orvanel {
@@ -21,5 +22,10 @@ struct LaunchOptions {
 // Registers every component type (registerAllTypes) and the game's scenes (no other side effect:
 // `--render-layout` calls it too) and returns the name of the first scene to load.
 std::string registerGame(engine::App& app, const LaunchOptions& options);
+
+// For `--render-layout`: a layout that only shows something with the game's data around it (a
+// question view) is added to `scene` with sample data in the app's language; returns false, and
+// adds nothing, for any other layout.
+bool previewLayout(const std::string& path, engine::Scene& scene);
 
 }  // namespace orvanel

@@ -71,5 +71,37 @@ TEST(RenderLayout, PopupHasScaledInAndTextsFollowTheLanguage) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// The layouts whose texts come with the game's data or from the stand-ins: a question view (drawn
+// with a sample question) and a stand-in's dialog. Each renders in the language asked for.
+TEST(RenderLayout, QuestionViewsAndServiceDialogsFollowTheLanguage) {
+    for (const char* layout : {"game/SingleChoiceQuestion", "game/QuestionWithImageUIObject", "services/SocialConsent"}) {
+        SCOPED_TRACE(layout);
+        std::string name(layout);
+        for (char& c : name)
+            if (c == '/') c = '-';
+        const Capture fr(render(layout, "--language fr --size 540x960", name + "-fr"));
+        const Capture en(render(layout, "--language en --size 540x960", name + "-en"));
+        ASSERT_TRUE(fr.r && en.r);
+        int differing = 0;
+        for (int y = 0; y < 960; y += 4)
+            for (int x = 0; x < 540; x += 4)
+                if (!near(fr.at(x, y), en.at(x, y))) ++differing;
+        EXPECT_GT(differing, 50) << "the French and English renders look the same";
+    }
+}
+
+// A question view's answers come in from off screen: mid-entrance the left column's cells are
+// still empty, at rest they are filled.
+TEST(RenderLayout, QuestionViewAnswersComeInFromOffScreen) {
+    const Capture mid(render("game/SingleChoiceQuestion", "--language en --settle 0.55", "entrance-mid"));
+    const Capture rest(render("game/SingleChoiceQuestion", "--language en --settle 1.5", "entrance-rest"));
+    ASSERT_TRUE(mid.r && rest.r);
+    // The middle of the lower-left answer cell: the page background mid-entrance, the white
+    // answer box at rest.
+    const Pixel white{0xFF, 0xFF, 0xFF};
+    EXPECT_TRUE(near(rest.at(260, 1500), white));
+    EXPECT_FALSE(near(mid.at(260, 1500), white));
+}
+
 }  // namespace
 }  // namespace engine
