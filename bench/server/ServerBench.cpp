@@ -4,14 +4,15 @@
 //     64 keep-alive clients, over HTTP and HTTPS;
 //   - a bare raw-socket server pinned to the same cores, answering the captured bytes of a
 //     "players/infos" reply, under the same load: the ceiling the server is compared with;
-//   - many keep-alive connections and push streams at once (10,000 each by default): a round
-//     of requests over every connection, one message pushed to every stream, and the server's
-//     memory (RSS) with all of them open.
+//   - many keep-alive connections and push streams at once (10,000 each by default), over
+//     HTTP and HTTPS: a round of requests over every connection, one message pushed to every
+//     stream, and the server's memory (RSS) with all of them open.
 //   quiz_server_bench [--clients N] [--requests N] [--cycles N] [--connections N]
 //                     [--server-cpus LIST] [--load-cpus LIST] [--threads N] [--server PATH]
 #include <fmt/core.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -358,40 +359,84 @@ std::string rawReply(int port, const std::string& request) {
 
 // --- many connections at once ---
 
-// Reads from `fd` until `needle` arrived, into `buffer`.
-bool readUntil(int fd, std::string& buffer, const std::string& needle) {
-    char chunk[8192];
-    while (buffer.find(needle) == std::string::npos) {
-        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+// One connection of the many: a socket, over TLS when given a context, and what it received.
+struct Conn {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    std::string buffer;
+
+    bool open(int port, SSL_CTX* tls) {
+        fd = connectTo(port);
+        if (fd < 0 || !tls) return fd >= 0;
+        ssl = SSL_new(tls);
+        SSL_set_fd(ssl, fd);
+        SSL_set_tlsext_host_name(ssl, "localhost");
+        SSL_set1_host(ssl, "localhost");
+        return SSL_connect(ssl) == 1;
+    }
+    void close() {
+        if (ssl) SSL_free(ssl);
+        if (fd >= 0) ::close(fd);
+        ssl = nullptr;
+        fd = -1;
+    }
+    bool send(const std::string& bytes) {
+        if (fd < 0) return false;
+        if (ssl) return SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    bool more() {
+        if (fd < 0) return false;
+        char chunk[8192];
+        const long n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) return false;
         buffer.append(chunk, static_cast<size_t>(n));
+        return true;
     }
-    return true;
+    bool readUntil(const std::string& needle) {
+        while (buffer.find(needle) == std::string::npos)
+            if (!more()) return false;
+        return true;
+    }
+    bool readReply() {
+        if (!readUntil("\r\n\r\n")) return false;
+        const auto end = buffer.find("\r\n\r\n") + 4;
+        const auto at = buffer.find("Content-Length: ");
+        const size_t length = at < end ? std::stoul(buffer.substr(at + 16)) : 0;
+        while (buffer.size() < end + length)
+            if (!more()) return false;
+        const bool ok = buffer.compare(0, 12, "HTTP/1.1 200") == 0;
+        buffer.erase(0, end + length);
+        return ok;
+    }
+};
+
+// Opens every connection (several threads: TLS handshakes are slow) and sends `first` on each.
+void openAll(std::vector<Conn>& conns, int port, SSL_CTX* tls, const std::string& first) {
+    std::vector<std::thread> threads;
+    const size_t parts = 8;
+    for (size_t p = 0; p < parts; ++p)
+        threads.emplace_back([&, p] {
+            for (size_t i = p; i < conns.size(); i += parts)
+                if (conns[i].open(port, tls)) conns[i].send(first);
+        });
+    for (auto& t : threads) t.join();
 }
 
-bool readReply(int fd, std::string& buffer) {
-    if (!readUntil(fd, buffer, "\r\n\r\n")) return false;
-    const auto end = buffer.find("\r\n\r\n") + 4;
-    const auto at = buffer.find("Content-Length: ");
-    const size_t length = at < end ? std::stoul(buffer.substr(at + 16)) : 0;
-    char chunk[8192];
-    while (buffer.size() < end + length) {
-        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        buffer.append(chunk, static_cast<size_t>(n));
-    }
-    const bool ok = buffer.compare(0, 12, "HTTP/1.1 200") == 0;
-    buffer.erase(0, end + length);
-    return ok;
-}
-
-void manyConnections(const Settings& s, const Process& server) {
+void manyConnections(const Settings& s, const Process& server, const std::string& ca) {
     const int port = server.port();
     const size_t n = static_cast<size_t>(s.connections);
+    const std::string transport = ca.empty() ? "HTTP" : "HTTPS";
+    SSL_CTX* tls = nullptr;
+    if (!ca.empty()) {
+        tls = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_load_verify_locations(tls, ca.c_str(), nullptr);
+        SSL_CTX_set_verify(tls, SSL_VERIFY_PEER, nullptr);
+    }
     const auto [rss0, hwm0] = server.memory();
     // Two players in a duel: every stream listens on the second one's device, and a chat
     // message from the first reaches them all.
-    auto c = makeClient(port, "");
+    auto c = makeClient(port, ca);
     const std::string a = "many-a", b = "many-b";
     for (const auto& t : {a, b}) c->Post("/guest/login", json{{"firebase_token", t}}.dump(), "application/json");
     const std::string bId = json::parse(c->Get("/players/infos", headers(b))->body)["identifier"];
@@ -404,52 +449,44 @@ void manyConnections(const Settings& s, const Process& server) {
                                         "application/json")
                                     ->body)["session_id"];
 
-    std::vector<int> conns, streams;
-    std::vector<std::string> buffers(n), streamBuffers(n);
-    auto t = Steady::now();
-    for (size_t i = 0; i < n; ++i) conns.push_back(connectTo(port));
+    std::vector<Conn> conns(n), streams(n);
     const std::string request = "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
+    auto t = Steady::now();
+    openAll(conns, port, tls, request);
     size_t answered = 0;
-    for (int fd : conns)
-        if (fd >= 0) ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    for (size_t i = 0; i < n; ++i) answered += conns[i] >= 0 && readReply(conns[i], buffers[i]);
-    fmt::print("{:<36} HTTP  connections={} answered={} in {:.0f}ms (connect and first round)\n", "keep-alive connections", n,
-               answered, msSince(t));
+    for (auto& k : conns) answered += k.readReply();
+    fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms (connect and first round)\n", "keep-alive connections",
+               transport, n, answered, msSince(t));
 
     t = Steady::now();
-    const std::string streamRequest = "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n";
-    for (size_t i = 0; i < n; ++i) {
-        streams.push_back(connectTo(port));
-        if (streams.back() >= 0) ::send(streams.back(), streamRequest.data(), streamRequest.size(), MSG_NOSIGNAL);
-    }
+    openAll(streams, port, tls, "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n");
     size_t open = 0;
-    for (size_t i = 0; i < n; ++i) open += streams[i] >= 0 && readUntil(streams[i], streamBuffers[i], ": connected");
-    fmt::print("{:<36} HTTP  streams={} open={} in {:.0f}ms\n", "push streams", n, open, msSince(t));
+    for (auto& k : streams) open += k.readUntil(": connected");
+    fmt::print("{:<36} {:<5} streams={} open={} in {:.0f}ms\n", "push streams", transport, n, open, msSince(t));
 
     // A second round on every keep-alive connection, every stream open.
     t = Steady::now();
     answered = 0;
-    for (int fd : conns)
-        if (fd >= 0) ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    for (size_t i = 0; i < n; ++i) answered += conns[i] >= 0 && readReply(conns[i], buffers[i]);
+    for (auto& k : conns) k.send(request);
+    for (auto& k : conns) answered += k.readReply();
     const double round = msSince(t);
-    fmt::print("{:<36} HTTP  connections={} answered={} in {:.0f}ms ({:.0f} req/s), streams open\n", "keep-alive round", n,
-               answered, round, static_cast<double>(answered) / round * 1000);
+    fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms ({:.0f} req/s), streams open\n", "keep-alive round",
+               transport, n, answered, round, static_cast<double>(answered) / round * 1000);
 
     t = Steady::now();
     c->Post("/chat", headers(a), json{{"game_session_id", sid}, {"text", "hello all"}}.dump(), "application/json");
     size_t delivered = 0;
-    for (size_t i = 0; i < n; ++i) delivered += streams[i] >= 0 && readUntil(streams[i], streamBuffers[i], "\"type\":\"wrote\"");
-    fmt::print("{:<36} HTTP  streams={} delivered={} in {:.0f}ms\n", "one push to every stream", n, delivered, msSince(t));
+    for (auto& k : streams) delivered += k.readUntil("\"type\":\"wrote\"");
+    fmt::print("{:<36} {:<5} streams={} delivered={} in {:.0f}ms\n", "one push to every stream", transport, n, delivered,
+               msSince(t));
 
     const auto [rss, hwm] = server.memory();
-    fmt::print("{:<36} HTTP  RSS {:.0f} MiB with {} connections and {} streams open (idle server {:.0f} MiB; peak {:.0f} MiB)\n",
-               "server memory", rss, n, n, rss0, hwm);
+    fmt::print("{:<36} {:<5} RSS {:.0f} MiB with {} connections and {} streams open (idle server {:.0f} MiB; peak {:.0f} MiB)\n",
+               "server memory", transport, rss, n, n, rss0, hwm);
     std::fflush(stdout);
-    for (int fd : conns)
-        if (fd >= 0) ::close(fd);
-    for (int fd : streams)
-        if (fd >= 0) ::close(fd);
+    for (auto& k : conns) k.close();
+    for (auto& k : streams) k.close();
+    if (tls) SSL_CTX_free(tls);
     (void)hwm0;
 }
 
@@ -467,6 +504,8 @@ std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::pa
         pclose(p);
     }
     if (help.find("--max-per-address") != std::string::npos) args.insert(args.end(), {"--max-per-address", "0"});
+    // Opening thousands of TLS connections takes longer than a keep-alive connection waits.
+    if (help.find("--idle-timeout") != std::string::npos) args.insert(args.end(), {"--idle-timeout", "600"});
     if (tls) {
         args.insert(args.end(), {"--tls-cert", (dir / "certs" / "server.pem").string(), "--tls-key",
                                  (dir / "certs" / "server.key").string()});
@@ -590,7 +629,7 @@ int main(int argc, char** argv) {
             if (!tls) infosHttp = rate;
             print("answer cycle (question + response)", transport, s.clients, answerLoad(s, port, tls ? ca : "", tokens),
                   "cycles");
-            if (!tls && s.connections > 0) manyConnections(s, server);
+            if (s.connections > 0) manyConnections(s, server, tls ? ca : "");
         }
         {
             const auto file = dir / "infos-reply";

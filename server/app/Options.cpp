@@ -30,6 +30,8 @@ const char* kHelp =
     "  --max-streams N         open push streams at most (default 20000)\n"
     "  --max-per-address N     open connections from one address at most, 0 for any\n"
     "                          number (default 1000)\n"
+    "  --idle-timeout SECONDS  how long a keep-alive connection may wait for its next\n"
+    "                          request (default 30)\n"
     "  --bot-delay SECONDS     how long bots wait before playing their turn (default 6)\n"
     "  --sync-full             SQLite synchronous=FULL instead of NORMAL\n"
     "  --help                  this text\n";
@@ -110,6 +112,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
             if (!number(o.threads)) return std::nullopt;
         } else if (a == "--io-threads") {
             if (!number(o.ioThreads)) return std::nullopt;
+        } else if (a == "--idle-timeout") {
+            if (!number(o.idleTimeout)) return std::nullopt;
         } else if (a == "--max-per-address") {
             if (!number(o.maxPerAddress)) return std::nullopt;
         } else if (a == "--max-streams") {

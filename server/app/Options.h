@@ -22,6 +22,7 @@ struct Options {
     int ioThreads = 0;  // 0: one per core
     int maxStreams = 20000;
     int maxPerAddress = 1000;
+    int idleTimeout = 30;  // seconds a keep-alive connection may wait for its next request
     int botDelay = 6;
     bool syncFull = false;
 };

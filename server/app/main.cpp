@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         http.maxPushStreams = static_cast<size_t>(o.maxStreams);
         http.ioThreads = static_cast<size_t>(o.ioThreads);
         http.maxConnectionsPerAddress = static_cast<size_t>(o.maxPerAddress);
+        http.idleTimeout = std::chrono::seconds(std::max(1, o.idleTimeout));
         // Every player online holds a connection and a push stream.
         const size_t files = HttpServer::raiseOpenFileLimit();
         if (files < static_cast<size_t>(o.maxStreams))
