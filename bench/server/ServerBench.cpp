@@ -1,7 +1,8 @@
 // The real quiz-server, run as its own process pinned to a few cores (taskset), under load from
 // this process on the other cores:
 //   - "players/infos" and the answer cycle ("games/{0}/question" then "games/response") with
-//     64 keep-alive clients, over HTTP and HTTPS;
+//     64 keep-alive clients, over HTTP and HTTPS (and the answer cycle again with SQLite's
+//     synchronous=FULL); "country_by_ip", which touches no store, for the core's own cost;
 //   - a bare raw-socket server pinned to the same cores, answering the captured bytes of a
 //     "players/infos" reply, under the same load: the ceiling the server is compared with;
 //   - many keep-alive connections and push streams at once (10,000 each by default), over
@@ -529,6 +530,18 @@ void pinTo(const std::string& cpus) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
+// The bare server on the same cores, under the same load, right after the real one.
+void bareReference(const Settings& s, const std::filesystem::path& dir, const std::string& captured, double infosRate) {
+    const auto file = dir / "infos-reply";
+    std::ofstream(file, std::ios::binary) << captured;
+    const int port = freePort();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    Process bare({"taskset", "-c", s.serverCpus, self, "--serve-bare", std::to_string(port), file.string()}, port);
+    std::vector<std::string> tokens(static_cast<size_t>(s.clients), "bare");
+    const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, port, "", tokens), "req");
+    fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosRate / rate);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -611,36 +624,31 @@ int main(int argc, char** argv) {
     try {
         std::string captured;
         double infosHttp = 0;
-        for (const bool tls : {false, true}) {
+        // HTTP and HTTPS with SQLite's synchronous=NORMAL, then HTTP with FULL (a sync per commit).
+        for (const auto& [tls, full] : {std::pair{false, false}, {true, false}, {false, true}}) {
             const std::string transport = tls ? "HTTPS" : "HTTP";
+            const std::string store = full ? " sync=FULL" : "";
             const int port = freePort();
-            Process server(serverArgs(s, dir, port, tls, transport), port);
+            auto args = serverArgs(s, dir, port, tls, transport + (full ? "-full" : ""));
+            if (full) args.push_back("--sync-full");
+            Process server(args, port);
             const auto tokens = signIn(port, tls ? ca : "", transport + "-", s.clients);
-            if (!tls) {
+            if (!tls && !full) {
                 captured = rawReply(port, "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " +
                                               tokens[0] + "\r\n\r\n");
                 const auto body = captured.size() - captured.find("\r\n\r\n") - 4;
                 fmt::print("players/infos reply: {} bytes ({} of JSON), sent as it is (no compression)\n", captured.size(),
                            body);
             }
-            const double rate = print("players/infos", transport, s.clients, getLoad(s, port, tls ? ca : "", tokens), "req");
-            print("country_by_ip (no store, tiny reply)", transport, s.clients,
-                  getLoad(s, port, tls ? ca : "", tokens, "/country_by_ip/"), "req");
-            if (!tls) infosHttp = rate;
-            print("answer cycle (question + response)", transport, s.clients, answerLoad(s, port, tls ? ca : "", tokens),
-                  "cycles");
-            if (s.connections > 0) manyConnections(s, server, tls ? ca : "");
-        }
-        {
-            const auto file = dir / "infos-reply";
-            std::ofstream(file, std::ios::binary) << captured;
-            const int port = freePort();
-            const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-            Process bare({"taskset", "-c", s.serverCpus, self, "--serve-bare", std::to_string(port), file.string()},
-                         port);
-            std::vector<std::string> tokens(static_cast<size_t>(s.clients), "bare");
-            const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, port, "", tokens), "req");
-            fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosHttp / rate);
+            if (!full) {
+                infosHttp = print("players/infos", transport, s.clients, getLoad(s, port, tls ? ca : "", tokens), "req");
+                if (!tls) bareReference(s, dir, captured, infosHttp);
+                print("country_by_ip (no store, tiny reply)", transport, s.clients,
+                      getLoad(s, port, tls ? ca : "", tokens, "/country_by_ip/"), "req");
+            }
+            print("answer cycle (question + response)" + store, transport, s.clients,
+                  answerLoad(s, port, tls ? ca : "", tokens), "cycles");
+            if (!full && s.connections > 0) manyConnections(s, server, tls ? ca : "");
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "bench: {}\n", e.what());
