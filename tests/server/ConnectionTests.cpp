@@ -263,6 +263,14 @@ TEST(Connections, RequestsTheCoreRefusesItself) {
         r.send(body);
         ASSERT_TRUE(r.readUntil("HTTP/1.1 200"));
     }
+    // Offered compression is not taken: small JSON replies go out as they are.
+    {
+        Raw r(server.port);
+        r.send(get("country_by_ip/", "Accept-Encoding: br, gzip, deflate\r\n"));
+        std::string body;
+        EXPECT_EQ(r.reply(&body), 200);
+        EXPECT_TRUE(json::parse(body, nullptr, false).is_object()) << body;
+    }
     // HEAD is answered as GET, without the body.
     {
         Raw r(server.port);

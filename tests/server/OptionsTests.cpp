@@ -21,6 +21,7 @@ TEST(Options, CommandLine) {
         {{"--data-dir", "d", "--plain-http", "--listen", "0.0.0.0:80"}, false, "loopback"},
         {{"--data-dir", "d", "--plain-http", "--listen", "nonsense"}, false, "HOST:PORT"},
         {{"--data-dir", "d", "--plain-http", "--threads", "x"}, false, "number"},
+        {{"--data-dir", "d", "--plain-http", "--idle-timeout", "-5"}, false, "number"},
         {{"--data-dir", "d", "--frobnicate"}, false, "unknown option"},
         {{"--data-dir"}, false, "needs a value"},
         {{"--data-dir", "d", "--plain-http", "--admin", "Admin"}, false, "grant-admin"},
@@ -45,6 +46,16 @@ TEST(Options, CommandLine) {
     EXPECT_FALSE(o->grantAdmin);
     EXPECT_EQ(parse({"grant-admin", "7", "--data-dir", "d"}, error, help)->grantAdmin, 7);
     EXPECT_TRUE(o->seed);
+    // The network core's settings; 0 workers runs the routes on the network threads.
+    const auto net = parse({"--data-dir", "d", "--plain-http", "--threads", "0", "--io-threads", "2",
+                            "--max-per-address", "0", "--idle-timeout", "5", "--max-streams", "100"},
+                           error, help);
+    ASSERT_TRUE(net) << error;
+    EXPECT_EQ(net->threads, 0);
+    EXPECT_EQ(net->ioThreads, 2);
+    EXPECT_EQ(net->maxPerAddress, 0);
+    EXPECT_EQ(net->idleTimeout, 5);
+    EXPECT_EQ(net->maxStreams, 100);
     EXPECT_FALSE(parse({"--help"}, error, help));
     EXPECT_NE(help.find("--data-dir"), std::string::npos);
 }
