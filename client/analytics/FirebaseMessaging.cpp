@@ -5,6 +5,7 @@
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/foundation/PrefKeys.h"
+#include "client/foundation/Reply.h"
 #include "engine/core/App.h"
 #include "engine/core/Routine.h"
 #include "engine/platform/Device.h"
@@ -114,10 +115,8 @@ bool FirebaseManager::LogTaskCompletion(const engine::ServiceTask& task, std::st
 void FirebaseManager::postEvent(const char* path) {
     // The post belongs to the long-lived service, so it outlives the screen that sent it.
     startRoutine(NetworkManager::PostRequest(path, "{}", [path](const engine::WebRequest& r) {
-        if (r.failed())
-            engine::Log::info("{}: {}: {}", path, r.error(), r.body());
-        else
-            engine::Log::info("{}: {}", path, r.body());
+        // The reply is only logged, on failure and on success alike.
+        if (!Reply::failed(path, r)) engine::Log::info("{}: {}", path, r.body());
     }));
 }
 

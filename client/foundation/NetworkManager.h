@@ -23,10 +23,8 @@ namespace orvanel {
 // for it to finish and calls the callback once with the finished request. When the owner dies
 // first, the request is aborted and the callback never runs.
 //
-//     startRoutine(NetworkManager::GetRequest("games", [this](const engine::WebRequest& r) {
-//         if (r.failed()) { engine::Log::info("{}: {}", r.error(), r.body()); return; }
-//         ...
-//     }));
+//     startRoutine(NetworkManager::GetRequest("games", Reply::to<std::vector<GameSession>>("games",
+//         [this](std::vector<GameSession> sessions) { ... }, noResult)));   // client/foundation/Reply.h
 //
 // The operations touch no state of the instance, so they are static; the instance exists for
 // the long-lived-service rules (a second one destroys itself; TEST_MODE switches ads off).

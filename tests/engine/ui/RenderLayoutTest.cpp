@@ -71,10 +71,12 @@ TEST(RenderLayout, PopupHasScaledInAndTextsFollowTheLanguage) {
     EXPECT_EQ(elsewhere, 0);
 }
 
-// The layouts whose texts come with the game's data or from the stand-ins: a question view (drawn
-// with a sample question) and a stand-in's dialog. Each renders in the language asked for.
+// The layouts whose texts come with the game's data or from the engine's own texts: a question
+// view (drawn with a sample question), a stand-in's dialog and the widget gallery. Each renders in
+// the language asked for.
 TEST(RenderLayout, QuestionViewsAndServiceDialogsFollowTheLanguage) {
-    for (const char* layout : {"game/SingleChoiceQuestion", "game/QuestionWithImageUIObject", "services/SocialConsent"}) {
+    for (const char* layout : {"game/SingleChoiceQuestion", "game/QuestionWithImageUIObject", "services/SocialConsent",
+                               "gallery/WidgetGallery"}) {
         SCOPED_TRACE(layout);
         std::string name(layout);
         for (char& c : name)
