@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Theme.h"
 
 namespace engine {
 
@@ -120,12 +123,26 @@ bool readValue(const FieldValue& v, FieldContext& ctx, std::string& out) {
     return true;
 }
 bool readValue(const FieldValue& v, FieldContext& ctx, Color& out) {
+    if (v.isString() && v.asString().starts_with('@')) {
+        const std::string name = v.asString().substr(1);
+        const auto theme = Theme::current();
+        if (!theme) {
+            ctx.error(fmt::format("colour \"@{}\": there is no theme ({})", name, Theme::kPath));
+            return false;
+        }
+        if (auto c = theme->color(name)) {
+            out = *c;
+            return true;
+        }
+        ctx.error(fmt::format("unknown colour \"@{}\" (not in {})", name, theme->path()));
+        return false;
+    }
     if (v.isString()) {
         if (auto c = Color::parse(v.asString())) {
             out = *c;
             return true;
         }
-        return ctx.typeError("a colour \"#RRGGBB\" or \"#RRGGBBAA\"", v);
+        return ctx.typeError("a colour \"@name\" of the theme, \"#RRGGBB\" or \"#RRGGBBAA\"", v);
     }
     if (v.isArray() && (v.size() == 3 || v.size() == 4)) {
         float ch[4] = {1, 1, 1, 1};

@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Theme.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -84,7 +85,8 @@ public:
         std::string where = instances_[static_cast<std::size_t>(cur_ ? cur_->instance : 0)].path;
         std::string line;
         if (cur_) {
-            line = fmt::format("{}: {}: {}.{}: {}", where, nodePath(cur_->node), cur_->info->name, field_, message);
+            line = fmt::format("{}: {}: {}.{}: {}{}", where, nodePath(cur_->node), cur_->info->name, field_, message,
+                               fromStyle_.empty() ? std::string() : fmt::format(" (style \"{}\")", fromStyle_));
         } else {
             line = fmt::format("{}: {}{}", where, nodeWhere_.empty() ? std::string() : nodeWhere_ + ": ", message);
         }
@@ -118,12 +120,18 @@ private:
         std::string path;
         Node* root;
     };
+    // Fields a theme style sets on one component, applied before the component's own.
+    struct StyleLayer {
+        std::string style;
+        FieldValue fields;
+    };
     struct Pending {
         Component* component;
         const json* fields;  // the component's object in the layout
         const ComponentTypeInfo* info;
         Node* node;
         int instance;
+        std::vector<StyleLayer> styles;
     };
 
     static std::string nodePath(const Node* n) { return n ? n->path() : std::string("?"); }
@@ -153,9 +161,15 @@ private:
         auto node = std::make_unique<Node>(name);
         const std::string where = parentWhere.empty() ? name : parentWhere + "/" + name;
         nodeWhere_ = where;
+        std::string nodeStyle;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if (key == "name" || key == "components" || key == "children" || isComment(key)) continue;
+            if (key == "style") {
+                if (it->is_string() && themeStyle(it->get<std::string>())) nodeStyle = it->get<std::string>();
+                else if (!it->is_string()) plainError("\"style\" must be the name of a theme style");
+                continue;
+            }
             if (key == "kind" && isRoot) continue;
             if (key == "active") {
                 if (it->is_boolean()) node->setActive(it->get<bool>());
@@ -171,8 +185,12 @@ private:
                 nodeWhere_ = where;
                 plainError("\"components\" must be a list");
             } else {
-                for (const json& c : *it) addComponent(*node, c, instance, where);
+                const std::size_t first = pending_.size();
+                for (const json& c : *it) addComponent(*node, c, instance, where, nodeStyle);
+                if (!nodeStyle.empty()) checkNodeStyle(nodeStyle, first, where);
             }
+        } else if (!nodeStyle.empty()) {
+            checkNodeStyle(nodeStyle, pending_.size(), where);
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) {
@@ -220,7 +238,41 @@ private:
         return node;
     }
 
-    void addComponent(Node& node, const json& c, int instance, const std::string& where) {
+    // The theme's style of that name, or nullptr (reported).
+    const Theme* themeStyle(const std::string& name) {
+        if (!theme_) theme_ = Theme::current();
+        if (!theme_) {
+            plainError(fmt::format("style \"{}\": there is no theme ({})", name, Theme::kPath));
+            return nullptr;
+        }
+        if (!theme_->hasStyle(name)) {
+            plainError(fmt::format("unknown style \"{}\" (not in {})", name, theme_->path()));
+            return nullptr;
+        }
+        return theme_.get();
+    }
+
+    // A node's style must fit at least one of the node's components (a button look may carry
+    // entries for either kind of button); one that fits none would lose the look without a word.
+    void checkNodeStyle(const std::string& name, std::size_t first, const std::string& where) {
+        for (std::size_t i = first; i < pending_.size(); ++i)
+            for (const StyleLayer& layer : pending_[i].styles)
+                if (layer.style == name) return;
+        nodeWhere_ = where;
+        plainError(fmt::format("style \"{}\" has nothing for the components of this node", name));
+    }
+
+    void addStyleLayers(Pending& p, const std::string& name, bool required) {
+        bool any = false;
+        for (const Theme::Entry& e : theme_->style(name))
+            if (ComponentRegistry::isA(*p.info, e.type)) {
+                p.styles.push_back({name, e.fields});
+                any = true;
+            }
+        if (!any && required) plainError(fmt::format("style \"{}\" has nothing for {}", name, p.info->name));
+    }
+
+    void addComponent(Node& node, const json& c, int instance, const std::string& where, const std::string& nodeStyle) {
         nodeWhere_ = where;
         if (!c.is_object()) {
             plainError("a component must be a JSON object");
@@ -246,15 +298,33 @@ private:
             if (e->is_boolean()) comp->setEnabled(e->get<bool>());
             else plainError("\"enabled\" must be true or false");
         }
-        pending_.push_back({comp, &c, info, &node, instance});
+        Pending p{comp, &c, info, &node, instance, {}};
+        if (!nodeStyle.empty()) addStyleLayers(p, nodeStyle, false);
+        if (auto s = c.find("style"); s != c.end()) {
+            if (!s->is_string()) plainError("\"style\" must be the name of a theme style");
+            else if (themeStyle(s->get<std::string>())) addStyleLayers(p, s->get<std::string>(), true);
+        }
+        pending_.push_back(std::move(p));
     }
 
     void bindAll() {
         for (const Pending& p : pending_) {
             cur_ = &p;
+            // Theme styles first (node style, then the component's), each field only where the
+            // component does not give its own.
+            for (const StyleLayer& layer : p.styles) {
+                fromStyle_ = layer.style;
+                for (const std::string& key : layer.fields.keys()) {
+                    if (p.fields->contains(key) || isComment(key)) continue;
+                    field_ = key;
+                    if (const FieldInfo* f = p.info->findField(key)) f->apply(*p.component, layer.fields.get(key), *this);
+                    else error("unknown field");
+                }
+            }
+            fromStyle_.clear();
             for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const std::string& key = it.key();
-                if (key == "type" || key == "enabled" || isComment(key)) continue;
+                if (key == "type" || key == "enabled" || key == "style" || isComment(key)) continue;
                 field_ = key;
                 const FieldInfo* f = p.info->findField(key);
                 if (!f) {
@@ -437,7 +507,9 @@ private:
     std::vector<std::string> includeStack_;
     const Pending* cur_ = nullptr;
     std::string field_;
+    std::string fromStyle_;
     std::string nodeWhere_;
+    std::shared_ptr<const Theme> theme_;  // kept while the style fields it holds are applied
 };
 
 std::optional<std::string> readLayoutFile(std::string_view path) {
@@ -491,7 +563,10 @@ std::shared_ptr<const Layout> Layout::load(std::string_view path) {
     return layout;
 }
 
-void Layout::clearCache() { cache().clear(); }
+void Layout::clearCache() {
+    cache().clear();
+    Theme::clearCache();
+}
 
 const std::string& Layout::rootName() const {
     static const std::string none;

@@ -27,7 +27,8 @@ class Node;
 // A child with "layout" is a nested instance of another layout; "name", "rect" (keys given
 // override) and "active" given beside it apply to its root. References ("#Name") resolve inside
 // the layout instance that declares them. Component fields are those each class declares
-// (Fields); "type" and "enabled" are reserved.
+// (Fields); "type", "enabled" and "style" are reserved. "style": "Name" on a node or a component
+// and "@name" for a colour come from the theme (Theme.h); an unknown name is a problem.
 //
 // A JSON resource is a layout unless its top level is not an object or carries a "kind" other
 // than "layout" (string tables, clips and other data files say "kind": "strings", "animation"...).

@@ -5,8 +5,12 @@
 #include <sstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Theme.h"
 #include "engine/platform/Log.h"
 #include "engine/testing/TestApp.h"
 
@@ -31,6 +35,29 @@ std::vector<std::string> listLayouts(const fs::path& root) {
     return out;
 }
 
+std::vector<std::string> checkTheme() {
+    const auto theme = Theme::current();
+    if (!theme) return {fmt::format("{}: no theme", Theme::kPath)};
+    std::vector<std::string> problems = theme->problems();
+    // Every style on a throw-away node, each entry on a component of its type: the fields and
+    // values of styles no layout uses yet are checked as a layout's own would be.
+    nlohmann::json root = {{"name", "Theme"}, {"children", nlohmann::json::array()}};
+    for (const std::string& name : theme->styleNames()) {
+        nlohmann::json node = {{"name", name}, {"components", nlohmann::json::array()}};
+        for (const Theme::Entry& e : theme->style(name)) {
+            const ComponentTypeInfo* info = ComponentRegistry::find(e.type);
+            if (!info) problems.push_back(fmt::format("{}: style \"{}\": unknown component type \"{}\"", theme->path(), name, e.type));
+            else if (info->create) node["components"].push_back({{"type", e.type}, {"style", name}});
+        }
+        root["children"].push_back(std::move(node));
+    }
+    if (auto layout = Layout::fromText(theme->path(), root.dump())) {
+        auto found = layout->check();
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    return problems;
+}
+
 std::vector<std::string> checkAllLayouts(const fs::path& root, const LayoutCheckOptions& options) {
     std::vector<std::string> problems;
     if (!fs::is_directory(root)) return {"checkAllLayouts: no folder " + root.string()};
@@ -41,6 +68,11 @@ std::vector<std::string> checkAllLayouts(const fs::path& root, const LayoutCheck
     roots.insert(roots.begin(), root);
     Resources::setRoots(roots);
     Layout::clearCache();
+    // The theme is checked with the layouts of the folder that holds it.
+    if (Resources::resolveFile(Theme::kPath, ResourceKind::Text) == root / (std::string(Theme::kPath) + ".json")) {
+        auto found = checkTheme();
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
     for (const std::string& path : paths) {
         auto found = Layout::check(path);
         problems.insert(problems.end(), found.begin(), found.end());

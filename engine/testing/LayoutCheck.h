@@ -23,6 +23,10 @@ struct LayoutCheckOptions {
 //         EXPECT_TRUE(problems.empty()) << engine::testing::joinLines(problems);
 //     }
 std::vector<std::string> checkAllLayouts(const std::filesystem::path& root, const LayoutCheckOptions& options = {});
+// The theme's own problems (Theme::problems), and every style applied to a throw-away
+// component of each type it names: unknown types, fields and bad values. checkAllLayouts
+// runs it when `root` holds the theme.
+std::vector<std::string> checkTheme();
 // The resource paths ("popup/LoadPopup") of the layouts checkAllLayouts would check.
 std::vector<std::string> listLayouts(const std::filesystem::path& root);
 std::string joinLines(const std::vector<std::string>& lines);

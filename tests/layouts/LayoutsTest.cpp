@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,7 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
-
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
 #include "engine/services/ServiceStandIns.h"
@@ -48,6 +48,28 @@ TEST_F(Layouts, EveryLayoutBindsAtThreePhoneSizes) {
     options.screenSizes = {{1080, 1920}, {720, 1280}, {1242, 2688}};
     const auto problems = engine::testing::checkAllLayouts(QUIZ_ASSETS_DIR "/resources", options);
     EXPECT_TRUE(problems.empty()) << engine::testing::joinLines(problems);
+}
+
+// Colours come from the theme ("@coins"), so a change of palette is one edit in ui/Theme.
+TEST(LayoutLooks, LayoutsNameTheirColoursInsteadOfWritingThem) {
+    const std::filesystem::path root = QUIZ_ASSETS_DIR "/resources";
+    const std::regex hex("#[0-9A-Fa-f]{6}([0-9A-Fa-f]{2})?");
+    std::vector<std::string> literals;
+    for (const std::string& path : engine::testing::listLayouts(root)) {
+        std::ifstream in(root / (path + ".json"));
+        const auto doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << path;
+        std::vector<const nlohmann::json*> todo{&doc};
+        while (!todo.empty()) {
+            const nlohmann::json* j = todo.back();
+            todo.pop_back();
+            if (j->is_string() && std::regex_match(j->get_ref<const std::string&>(), hex))
+                literals.push_back(path + ": " + j->get<std::string>());
+            if (j->is_structured())
+                for (const auto& child : *j) todo.push_back(&child);
+        }
+    }
+    EXPECT_TRUE(literals.empty()) << engine::testing::joinLines(literals);
 }
 
 TEST_F(Layouts, TheGameHasLayoutsToCheck) {
