@@ -12,18 +12,13 @@ namespace {
     throw ApiError::badRequest(std::string(key) + " must be " + expected);
 }
 
-int toInt(const nlohmann::json& v, const char* key) {
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            const auto u = v.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) wrongType(key, "a 32-bit integer");
-            return static_cast<int>(u);
-        }
-        const auto i = v.get<std::int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) wrongType(key, "a 32-bit integer");
-        return static_cast<int>(i);
-    }
-    wrongType(key, "an integer");
+int toInt(const nlohmann::json& v, const char* key, int lo, int hi) {
+    if (!v.is_number_integer()) wrongType(key, "an integer");
+    const bool inRange = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi) &&
+                                                      static_cast<std::int64_t>(v.get<std::uint64_t>()) >= lo
+                                                : v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
+    if (!inRange) throw ApiError::badRequest(std::string(key) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(v.is_number_unsigned() ? static_cast<std::int64_t>(v.get<std::uint64_t>()) : v.get<std::int64_t>());
 }
 } // namespace
 
@@ -76,9 +71,9 @@ std::string Body::text(const char* key) const {
     return v->get<std::string>();
 }
 
-int Body::integer(const char* key) const {
+int Body::integer(const char* key, int lo, int hi) const {
     const auto* v = find(key);
-    return v ? toInt(*v, key) : 0;
+    return v ? toInt(*v, key, lo, hi) : 0;
 }
 
 bool Body::boolean(const char* key) const {
@@ -88,12 +83,12 @@ bool Body::boolean(const char* key) const {
     return v->get<bool>();
 }
 
-std::vector<int> Body::integers(const char* key) const {
+std::vector<int> Body::integers(const char* key, int lo, int hi) const {
     const auto* v = find(key);
     if (!v) return {};
     if (!v->is_array()) wrongType(key, "a list of integers");
     std::vector<int> out;
-    for (const auto& e : *v) out.push_back(toInt(e, key));
+    for (const auto& e : *v) out.push_back(toInt(e, key, lo, hi));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // as empty, a declared key of the wrong type is a 400.
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ public:
     static Body parse(const std::string& text);
 
     std::string text(const char* key) const;
-    int integer(const char* key) const;
+    // Every number a record carries is a count, an id or an amount: from `lo` to `hi`, 400
+    // otherwise (negative, too large, or not an integer).
+    int integer(const char* key, int lo = 0, int hi = std::numeric_limits<int>::max()) const;
     bool boolean(const char* key) const;
-    std::vector<int> integers(const char* key) const;
+    std::vector<int> integers(const char* key, int lo = 0, int hi = std::numeric_limits<int>::max()) const;
     Body object(const char* key) const;
     // A list of records; null entries read as empty records.
     std::vector<Body> objects(const char* key) const;

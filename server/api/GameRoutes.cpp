@@ -32,7 +32,7 @@ void addGameRoutes(Router& r, Services& s) {
         AnswerInput in;
         in.priceBonus = b.integers("price_bonus");
         b.boolean("correct");  // type-checked, never trusted: the server judges
-        in.duration = b.integer("duration");
+        in.duration = b.integer("duration", 0, 3600);  // seconds on one question
         in.gameId = b.integer("game_id");
         in.sessionId = b.integer("session_id");
         in.questionId = b.integer("question_id");

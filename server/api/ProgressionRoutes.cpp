@@ -9,6 +9,8 @@
 namespace quizserver {
 
 namespace {
+constexpr int kMaxAmount = 1000000;  // far above any reward, spend or prize
+
 Reply list(const std::vector<PlayerView>& players) { return Reply::json(records::players(players).dump()); }
 Reply playerReply(const PlayerView& v) { return Reply::json(records::player(v).dump()); }
 
@@ -62,24 +64,24 @@ void addProgressionRoutes(Router& r, Services& s) {
     r.add("DELETE", "players/item", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
-        return playerReply(s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity"), c.lang()));
+        return playerReply(s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity", 0, kMaxAmount), c.lang()));
     });
     r.add("POST", "players/use_spin", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
-        return playerReply(s.rewards.spin(me, b.integer("price_id"), b.integer("number"), c.lang()));
+        return playerReply(s.rewards.spin(me, b.integer("price_id"), b.integer("number", 0, kMaxAmount), c.lang()));
     });
     r.add("POST", "players/daily_reward", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
         b.text("identifier");  // the client sends an empty purchase; type-checked only
-        b.integer("quantity");
+        b.integer("quantity", 0, kMaxAmount);
         return playerReply(s.rewards.claimDaily(me, c.lang()));
     });
     r.add("POST", "players/purchase", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
-        return playerReply(s.rewards.credit(me, b.text("identifier"), b.integer("quantity"), c.lang()));
+        return playerReply(s.rewards.credit(me, b.text("identifier"), b.integer("quantity", 0, kMaxAmount), c.lang()));
     });
     r.add("GET", "players/categories/performance/{}", Access::Player, [&s](Call& c) {
         records::Json out = records::Json::array();
