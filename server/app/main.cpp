@@ -20,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace quizserver;
 
 int main(int argc, char** argv) {
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    umask(0077);  // the data directory holds players' data: the server's own user only
     try {
         std::filesystem::create_directories(o.dataDir);
         SqliteStore store((std::filesystem::path(o.dataDir) / "quiz.sqlite").string(),

@@ -20,6 +20,7 @@ namespace {
 constexpr Time kTouchEvery = 60;  // last_active is refreshed at most once a minute
 constexpr int kStartCoins = 500;
 constexpr int kStartGems = 10;
+constexpr int kMaxDevices = 5;  // the phones and tablets a player signs in on; older ones are dropped
 } // namespace
 
 Players::Players(Store& store, const Clock& clock, const Config& config, const Catalog& catalog,
@@ -285,10 +286,14 @@ PlayerView Players::updateProfile(Id player, const std::string& name, const std:
 
 PlayerView Players::updateDevice(Id player, const DeviceUpdate& in, const std::string& lang) {
     if (in.pushToken.empty()) throw ApiError::badRequest("firebase_id is required");
+    if (in.pushToken.size() > 4096) throw ApiError::badRequest("firebase_id is too long");
     auto cut = [](const std::string& s) { return s.substr(0, 200); };
     DeviceRow d{player,          hashToken(in.pushToken), cut(in.deviceType), normaliseLanguage(in.language),
                 cut(in.osVersion), cut(in.appVersion),    clock_.now()};
-    store_.upsertDevice(d);
+    store_.transaction([&] {
+        store_.upsertDevice(d);
+        store_.keepNewestDevices(player, kMaxDevices);
+    });
     return view(player, true, lang);
 }
 

@@ -6,12 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace quizserver {
+#include <algorithm>
 
-namespace {
-constexpr size_t kWaitingPerDevice = 20;
-constexpr size_t kWaitingDevices = 10000;
-} // namespace
+namespace quizserver {
 
 std::optional<std::string> PushStream::next(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -72,7 +69,7 @@ PushHub::~PushHub() { shutdown(); }
 
 std::string PushHub::registerInstance(const std::string& appInstanceId) {
     std::string token = randomToken();
-    store_.putPushRegistration(appInstanceId, hashToken(token), clock_.now());
+    store_.putPushRegistration(hashToken(appInstanceId), hashToken(token), clock_.now());
     return token;
 }
 
@@ -83,14 +80,37 @@ bool PushHub::knownToken(const std::string& token) {
 std::shared_ptr<PushStream> PushHub::open(const std::string& token) {
     const std::string hash = hashToken(token);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_ || streams_.size() >= maxStreams_) return nullptr;
+    if (stopped_) return nullptr;
+    // One registration holds a share of the streams, never all of them: its oldest makes way.
+    if (streams_.count(hash) >= kStreamsPerToken) {
+        const auto oldest = streams_.find(hash);
+        {
+            std::lock_guard<std::mutex> l(oldest->second->mutex_);
+            oldest->second->closed_ = true;
+        }
+        oldest->second->cv_.notify_all();
+        streams_.erase(oldest);
+    }
+    if (streams_.size() >= maxStreams_) return nullptr;
     auto stream = std::make_shared<PushStream>();
+    dropExpired(clock_.now());
     if (auto w = waiting_.find(hash); w != waiting_.end()) {
-        stream->queue_ = std::move(w->second);
+        stream->queue_ = std::move(w->second.messages);
         waiting_.erase(w);
     }
     streams_.emplace(hash, stream);
     return stream;
+}
+
+void PushHub::dropExpired(Time now) {
+    for (auto it = waiting_.begin(); it != waiting_.end();)
+        it = now - it->second.last >= kWaitingFor ? waiting_.erase(it) : std::next(it);
+    sweptAt_ = now;
+}
+
+size_t PushHub::waitingDevices() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.size();
 }
 
 void PushHub::close(const std::shared_ptr<PushStream>& stream) {
@@ -132,10 +152,18 @@ void PushHub::deliver(const std::string& tokenHash, const std::string& message) 
     std::lock_guard<std::mutex> lock(mutex_);
     auto [b, e] = streams_.equal_range(tokenHash);
     if (b == e) {
-        if (waiting_.size() >= kWaitingDevices && !waiting_.count(tokenHash)) return;
-        auto& q = waiting_[tokenHash];
-        q.push_back(message);
-        while (q.size() > kWaitingPerDevice) q.pop_front();
+        const Time now = clock_.now();
+        if (now - sweptAt_ >= 60) dropExpired(now);
+        if (waiting_.size() >= kWaitingDevices && !waiting_.count(tokenHash)) {
+            // Full: the device that has waited longest without news makes room.
+            auto stalest = std::min_element(waiting_.begin(), waiting_.end(),
+                                            [](const auto& x, const auto& y) { return x.second.last < y.second.last; });
+            waiting_.erase(stalest);
+        }
+        auto& w = waiting_[tokenHash];
+        w.messages.push_back(message);
+        w.last = now;
+        while (w.messages.size() > kWaitingPerDevice) w.messages.pop_front();
         return;
     }
     for (auto it = b; it != e; ++it) it->second->push(message);

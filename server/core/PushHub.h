@@ -1,7 +1,8 @@
 #pragma once
 // The push channel of the push stand-in: registrations, open event streams, and messages for
-// a player's devices. Streams are bounded; messages for a device without an open stream wait
-// in a short queue (kept in memory only).
+// a player's devices. Streams are bounded, overall and per registration (a new stream of a
+// registration that has its share closes its oldest); messages for a device without an open
+// stream wait in a short queue (kept in memory only) for a day at most.
 #include "server/store/Rows.h"
 
 #include <chrono>
@@ -68,6 +69,12 @@ public:
     void shutdown();
 
     static std::string messageJson(const PushNote& note, const std::string& lang);
+    size_t waitingDevices() const;
+
+    static constexpr size_t kStreamsPerToken = 2;      // a reconnect may overlap the stream it replaces
+    static constexpr size_t kWaitingPerDevice = 20;
+    static constexpr size_t kWaitingDevices = 10000;
+    static constexpr Time kWaitingFor = 24 * 3600;     // seconds a message waits for its device
 
 private:
     void deliver(const std::string& tokenHash, const std::string& message);
@@ -76,8 +83,15 @@ private:
     const Clock& clock_;
     const size_t maxStreams_;
     mutable std::mutex mutex_;
-    std::multimap<std::string, std::shared_ptr<PushStream>> streams_;  // by token hash
-    std::map<std::string, std::deque<std::string>> waiting_;           // by token hash
+    struct Waiting {
+        std::deque<std::string> messages;
+        Time last = 0;  // when the newest message came
+    };
+    void dropExpired(Time now);  // mutex_ held
+
+    std::multimap<std::string, std::shared_ptr<PushStream>> streams_;  // by token hash, oldest first
+    std::map<std::string, Waiting> waiting_;                           // by token hash
+    Time sweptAt_ = 0;
     bool stopped_ = false;
 };
 

@@ -302,6 +302,10 @@ CREATE TABLE administrators (
 ALTER TABLE social_identities ADD COLUMN key_hash TEXT;
 CREATE INDEX social_identities_linked_name ON social_identities(name COLLATE NOCASE) WHERE player_id IS NOT NULL;
 )sql"},
+    {8, R"sql(
+-- App-instance ids are guests' bearer tokens: kept only as their hashes, like every token.
+UPDATE push_registrations SET app_instance_id = token_hash(app_instance_id);
+)sql"},
     };
     return steps;
 }

@@ -1,7 +1,14 @@
 #include "server/store/SqliteStore.h"
 
+#include "server/core/Tokens.h"
 #include "server/store/Migrations.h"
 #include "server/store/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/core.h>
 
@@ -165,7 +172,31 @@ std::vector<Id> ids(SqliteStatement& s) {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-SqliteStore::SqliteStore(const std::string& path, Sync sync) : db_(std::make_unique<SqliteDatabase>(path)) {
+namespace {
+// The store holds players' data: its files are for the server's own user only. SQLite gives
+// the journal files the database file's mode.
+std::string ownerOnly(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot make " + path + " private");
+    for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);  // when they exist
+    return path;
+}
+
+// token_hash(text): the hash bearer values are stored under, for migrations of old rows.
+void tokenHashFunction(sqlite3_context* ctx, int, sqlite3_value** args) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    if (!text) return sqlite3_result_null(ctx);
+    const std::string hash = hashToken(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(args[0]))));
+    sqlite3_result_text(ctx, hash.c_str(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+SqliteStore::SqliteStore(const std::string& path, Sync sync) : db_(std::make_unique<SqliteDatabase>(ownerOnly(path))) {
+    sqlite3_create_function(db_->handle(), "token_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, tokenHashFunction,
+                            nullptr, nullptr);
     db_->exec("PRAGMA journal_mode=WAL");
     db_->exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     db_->exec("PRAGMA foreign_keys=ON");
@@ -406,12 +437,20 @@ std::vector<DeviceRow> SqliteStore::devices(Id playerId) {
     return out;
 }
 
-void SqliteStore::putPushRegistration(const std::string& appInstanceId, const std::string& tokenHash, Time when) {
+void SqliteStore::keepNewestDevices(Id playerId, int count) {
+    Lock lock(mutex_);
+    auto s = db_->prepare(
+        "DELETE FROM devices WHERE player_id=? AND push_token_hash NOT IN "
+        "(SELECT push_token_hash FROM devices WHERE player_id=? ORDER BY updated DESC, rowid DESC LIMIT ?)");
+    s.bind(1, playerId).bind(2, playerId).bind(3, count).run();
+}
+
+void SqliteStore::putPushRegistration(const std::string& appInstanceHash, const std::string& tokenHash, Time when) {
     Lock lock(mutex_);
     auto s = db_->prepare(
         "INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES (?,?,?) "
         "ON CONFLICT(app_instance_id) DO UPDATE SET token_hash=excluded.token_hash, created=excluded.created");
-    s.bind(1, appInstanceId).bind(2, tokenHash).bind(3, when).run();
+    s.bind(1, appInstanceHash).bind(2, tokenHash).bind(3, when).run();
 }
 
 bool SqliteStore::pushTokenKnown(const std::string& tokenHash) {

@@ -47,7 +47,8 @@ public:
 
     void upsertDevice(const DeviceRow& row) override;
     std::vector<DeviceRow> devices(Id playerId) override;
-    void putPushRegistration(const std::string& appInstanceId, const std::string& tokenHash, Time when) override;
+    void keepNewestDevices(Id playerId, int count) override;
+    void putPushRegistration(const std::string& appInstanceHash, const std::string& tokenHash, Time when) override;
     bool pushTokenKnown(const std::string& tokenHash) override;
 
     Id insertSession(const SessionRow& row) override;

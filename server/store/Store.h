@@ -61,7 +61,10 @@ public:
     // Devices and the push channel
     virtual void upsertDevice(const DeviceRow& row) = 0;
     virtual std::vector<DeviceRow> devices(Id playerId) = 0;
-    virtual void putPushRegistration(const std::string& appInstanceId, const std::string& tokenHash, Time when) = 0;
+    // Drops all but the `count` most recently updated devices of the player.
+    virtual void keepNewestDevices(Id playerId, int count) = 0;
+    // The app-instance id is a guest's bearer token: stored hashed, as the push token is.
+    virtual void putPushRegistration(const std::string& appInstanceHash, const std::string& tokenHash, Time when) = 0;
     virtual bool pushTokenKnown(const std::string& tokenHash) = 0;
 
     // Sessions and games

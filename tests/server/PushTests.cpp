@@ -1,5 +1,7 @@
 // The push channel: registration, the event stream, and a message to the opponent's devices
 // on every change of a duel.
+#include "server/core/Tokens.h"
+#include "server/store/Sqlite.h"
 #include "tests/server/Support.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +86,15 @@ TEST(Push, StreamsNeedAKnownTokenAndAreBounded) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 401);
     EXPECT_EQ(server.call("POST", "push/register", "", R"({"app_instance_id":""})").status, 400);
-    const std::string token = server.call("POST", "push/register", "", R"({"app_instance_id":"d"})").body["token"];
     std::vector<std::future<std::vector<json>>> open;
-    for (int i = 0; i < 4; ++i) open.push_back(listen(server.port, token, 1));
+    for (int i = 0; i < 4; ++i) {
+        const auto reg = server.call("POST", "push/register", "", json{{"app_instance_id", "d" + std::to_string(i)}}.dump());
+        open.push_back(listen(server.port, reg.body["token"], 1));
+    }
     for (int i = 0; i < 200 && server.world.s().push.openStreams() < 4; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(server.world.s().push.openStreams(), 4u);
+    const std::string token = server.call("POST", "push/register", "", R"({"app_instance_id":"d4"})").body["token"];
     r = cli.Get("push/stream", {{"push_token", token}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 503);
@@ -97,6 +102,80 @@ TEST(Push, StreamsNeedAKnownTokenAndAreBounded) {
     EXPECT_EQ(server.call("GET", "/country_by_ip/").status, 200);
     server.stop();  // closes the streams
     for (auto& f : open) EXPECT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(Push, OneRegistrationHoldsTwoStreamsAtMost) {
+    LiveServer server(HttpOptions{"", "", 8, 4, 64 * 1024});
+    const std::string token = server.call("POST", "push/register", "", R"({"app_instance_id":"greedy"})").body["token"];
+    auto first = listen(server.port, token, 1);
+    for (int i = 0; i < 200 && server.world.s().push.openStreams() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto second = listen(server.port, token, 1);
+    auto third = listen(server.port, token, 1);
+    // The oldest stream makes way for the newest: a reconnecting app is never refused.
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(server.world.s().push.openStreams(), 2u);
+    const std::string other = server.call("POST", "push/register", "", R"({"app_instance_id":"other"})").body["token"];
+    auto fourth = listen(server.port, other, 1);
+    for (int i = 0; i < 200 && server.world.s().push.openStreams() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server.world.s().push.openStreams(), 3u);
+    server.stop();
+}
+
+TEST(Push, DevicesAreBoundedPerPlayerAndWaitingMessagesExpire) {
+    World w;
+    const Id a = w.guest("a");
+    const Id b = w.guest("b");
+    const std::string bToken = w.s().push.registerInstance("device-b");
+    w.s().players.updateDevice(b, {"Unknown", bToken, "en", "", ""}, "en");
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 8; ++i) {
+        tokens.push_back(w.s().push.registerInstance("device-a" + std::to_string(i)));
+        w.clock.advance(1);
+        w.s().players.updateDevice(a, {"Unknown", tokens.back(), "en", "", ""}, "en");
+    }
+    const auto devices = w.store().devices(a);
+    ASSERT_EQ(devices.size(), 5u);
+    EXPECT_EQ(devices.front().pushTokenHash, hashToken(tokens.back()));
+    EXPECT_EQ(w.store().devices(b).size(), 1u);  // a's devices never push out b's
+
+    // b's message waits a day for b's device, then is gone.
+    const Id sid = w.s().games.createDuel(a, std::to_string(b), "en").session.id;
+    w.answerWrong(a, sid);
+    EXPECT_EQ(w.s().push.waitingDevices(), 1u);
+    w.clock.advance(PushHub::kWaitingFor);
+    auto stream = w.s().push.open(bToken);
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(stream->next(std::chrono::milliseconds(10)));
+    EXPECT_EQ(w.s().push.waitingDevices(), 0u);
+}
+
+TEST(Push, RegistrationsKeepOnlyHashesAndTheStoreIsPrivate) {
+    TempDir dir;
+    const std::string path = (dir.path() / "quiz.sqlite").string();
+    {
+        // A registration as older servers stored it: the app-instance id in the clear.
+        SqliteStore store(path);
+        SqliteDatabase db(path);
+        db.exec("INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES ('guest-secret-1', 'h1', 0)");
+        db.exec("PRAGMA user_version=7");
+    }
+    SqliteStore store(path);
+    ManualClock clock{kStart};
+    PushHub hub(store, clock, 4);
+    const std::string token = hub.registerInstance("guest-secret-2");
+    EXPECT_TRUE(hub.knownToken(token));
+    SqliteDatabase db(path);
+    auto rows = db.prepare("SELECT app_instance_id FROM push_registrations ORDER BY created, app_instance_id");
+    std::vector<std::string> ids;
+    while (rows.step()) ids.push_back(rows.text(0));
+    EXPECT_EQ(ids, (std::vector<std::string>{hashToken("guest-secret-1"), hashToken("guest-secret-2")}));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const auto perms = std::filesystem::status(path + suffix).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none)
+            << suffix;
+    }
 }
 
 TEST(Push, MessagesWaitForADeviceThatIsNotListening) {
