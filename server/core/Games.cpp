@@ -332,6 +332,7 @@ SessionView Games::poke(Id player, Id sessionId, const std::string& pokedIdentif
             return g.playerId != player && playerIdentifier(g.playerId) == pokedIdentifier;
         });
         if (target == games.end()) throw ApiError::badRequest("that player is not your opponent here");
+        if (store_.blockedEitherWay(player, target->playerId)) throw ApiError::forbidden("one of you blocks the other");
         const Time now = clock_.now();
         if (!pokeAllowed(s, *target, now)) throw ApiError::conflict("your opponent cannot be reminded now");
         target->lastPoke = now;

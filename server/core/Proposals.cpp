@@ -199,6 +199,8 @@ ProposalRow Proposals::submit(Id me, const ProposalInput& in) {
                 p.picture = keepOld ? old->picture : file;
                 store_.updateProposal(p);
             } else {
+                if (store_.countPendingProposalsBy(me) >= proposal::kPendingPerPlayer && !isAdmin(me))
+                    throw ApiError(429, "too many of your proposals are waiting for review");
                 p.created = now;
                 p.picture = file;
                 p.id = store_.insertProposal(p);

@@ -21,6 +21,7 @@ namespace proposal {
 constexpr size_t kStatementMax = 80;  // code points, after trimming
 constexpr size_t kAnswerMax = 23;
 constexpr size_t kPictureMaxBytes = 2 * 1024 * 1024;
+constexpr int kPendingPerPlayer = 20;  // waiting for review at once; more is refused (429)
 }  // namespace proposal
 
 struct ProposalInput {

@@ -485,6 +485,13 @@ std::optional<ProposalRow> SqliteStore::findProposal(Id id) {
     return readProposal(s);
 }
 
+int SqliteStore::countPendingProposalsBy(Id creatorId) {
+    Lock lock(mutex_);
+    auto s = db_->prepare("SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='pending'");
+    s.bind(1, creatorId);
+    return s.step() ? s.int32(0) : 0;
+}
+
 std::vector<ProposalRow> SqliteStore::pendingProposals() {
     Lock lock(mutex_);
     auto s = db_->prepare(std::string("SELECT ") + kProposalColumns + " FROM proposals WHERE status='pending' ORDER BY id");

@@ -131,6 +131,7 @@ public:
     void updateProposal(const ProposalRow& row) override;
     std::optional<ProposalRow> findProposal(Id id) override;
     std::vector<ProposalRow> pendingProposals() override;
+    int countPendingProposalsBy(Id creatorId) override;
     std::vector<ProposalRow> approvedProposals() override;
 
 protected:

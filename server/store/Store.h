@@ -183,6 +183,7 @@ public:
     virtual void updateProposal(const ProposalRow& row) = 0;
     virtual std::optional<ProposalRow> findProposal(Id id) = 0;
     virtual std::vector<ProposalRow> pendingProposals() = 0;
+    virtual int countPendingProposalsBy(Id creatorId) = 0;
     virtual std::vector<ProposalRow> approvedProposals() = 0;  // by id
 };
 

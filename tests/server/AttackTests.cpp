@@ -2,10 +2,23 @@
 // accounts that are not the caller's.
 #include "tests/server/Support.h"
 
+#include "server/core/ApiError.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quizserver::test {
 namespace {
+
+int statusOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ApiError& e) {
+        return e.status();
+    }
+    return 200;
+}
 
 // {"correct_answer": {"name": [[[...]]]}}: an answer record holding `depth` nested lists.
 std::string nested(int depth) {
@@ -98,6 +111,30 @@ TEST(AdminRole, NoNameOrSocialIdentityCanBeClaimed) {
     EXPECT_EQ(server.call("GET", "facebook/login", eve2).status, 409);
     EXPECT_EQ(server.call("PUT", "players/change_login", guest, json{{"facebook_token", eve2}}.dump()).status, 409);
     EXPECT_EQ(server.call("GET", "players/infos", guest).body["type"], "guest");
+}
+
+TEST(Nuisance, ABlockedPlayerCannotPokeAndProposalsWaitingForReviewAreBounded) {
+    World w;
+    const Id a = w.guest("a");
+    const Id b = w.guest("b");
+    const Id sid = w.s().games.createDuel(a, std::to_string(b), "en").session.id;
+    w.answerWrong(a, sid);  // b's turn
+    w.clock.advance(3600);
+    w.block(b, a);
+    EXPECT_EQ(statusOf([&] { w.s().games.poke(a, sid, std::to_string(b), "en"); }), 403);
+
+    ProposalInput in{0, "music", "Paris", {"Rome", "Oslo", "Lima"}, "fr", "Capitale ?", "fr", ""};
+    for (int i = 0; i < proposal::kPendingPerPlayer; ++i) EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
+    EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 429);
+    EXPECT_EQ(statusOf([&] { w.s().proposals.submit(b, in); }), 200);  // others still propose
+    // A reviewed proposal makes room again, and an edit of a waiting one is no new proposal.
+    const Id admin = w.guest("admin");
+    w.s().players.grantAdmin(admin);
+    const auto waiting = w.s().proposals.pending(admin);
+    w.s().proposals.reject(admin, waiting.front().id);
+    EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
+    in.questionId = static_cast<int>(waiting[1].id);  // one of a's, with a at the bound again
+    EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
 }
 
 } // namespace
