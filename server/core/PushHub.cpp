@@ -45,7 +45,7 @@ void PushStream::push(std::string message) {
             return;
         }
         queue_.push_back(std::move(message));
-        while (queue_.size() > kWaitingPerDevice) queue_.pop_front();
+        while (queue_.size() > PushHub::kWaitingPerDevice) queue_.pop_front();
     }
     cv_.notify_one();
 }
@@ -84,12 +84,9 @@ std::shared_ptr<PushStream> PushHub::open(const std::string& token) {
     // One registration holds a share of the streams, never all of them: its oldest makes way.
     if (streams_.count(hash) >= kStreamsPerToken) {
         const auto oldest = streams_.find(hash);
-        {
-            std::lock_guard<std::mutex> l(oldest->second->mutex_);
-            oldest->second->closed_ = true;
-        }
-        oldest->second->cv_.notify_all();
+        const auto stream = oldest->second;
         streams_.erase(oldest);
+        stream->markClosed();
     }
     if (streams_.size() >= maxStreams_) return nullptr;
     auto stream = std::make_shared<PushStream>();

@@ -3,6 +3,7 @@
 #include "tests/server/Support.h"
 
 #include "server/core/PushHub.h"
+#include "server/core/Tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -165,9 +166,14 @@ TEST(Connections, ThousandsOfKeepAliveClientsAndPushStreamsAreServedAtOnce) {
     for (auto& c : clients) answered += c->reply() == 200;
     EXPECT_EQ(answered, kClients);
 
+    // A registration holds two streams at most, and the rules keep five devices per player:
+    // here each stream has its own registration, all of them devices of one player (written
+    // to the store directly), so that one message goes to every stream at once.
     for (size_t i = 0; i < kStreams; ++i) {
+        const std::string pushToken = server.world.s().push.registerInstance("many-" + std::to_string(i));
+        server.world.store().upsertDevice({d.player, hashToken(pushToken), "Unknown", "en", "", "", 0});
         streams.push_back(std::make_unique<Raw>(server.port));
-        streams.back()->send(get("push/stream", "push_token: " + d.pushToken + "\r\n"));
+        streams.back()->send(get("push/stream", "push_token: " + pushToken + "\r\n"));
     }
     size_t connected = 0;
     for (auto& s : streams) connected += s->readUntil(": connected");
