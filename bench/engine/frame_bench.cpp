@@ -16,13 +16,15 @@ namespace {
 std::size_t g_allocations = 0;
 }
 
-void* operator new(std::size_t n) {
+// Out of line: inlined, GCC sees malloc() and free() paired with new and delete and warns of a
+// mismatch.
+[[gnu::noinline]] void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

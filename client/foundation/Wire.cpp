@@ -233,6 +233,43 @@ void forEachField(Visit&& visit)
     std::apply([&](const auto&... fields) { (visit(fields), ...); }, describe(Tag<R>{}));
 }
 
+// The nlohmann calls below are shared by every record and kept out of line: inlined into each
+// field of each record they made this file the slowest of the client to compile.
+
+// false when the text is not JSON.
+[[gnu::noinline]] bool parseDocument(std::string_view text, JsonIn& out)
+{
+    try {
+        out = JsonIn::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+        return !out.is_discarded();
+    } catch (const JsonIn::exception&) {
+        return false;
+    }
+}
+
+// The value of a key of an object; nullptr when absent or null.
+[[gnu::noinline]] const JsonIn* valueOf(const JsonIn& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+[[gnu::noinline]] const JsonIn::array_t* arrayOf(const JsonIn& json)
+{
+    return json.is_array() ? &json.get_ref<const JsonIn::array_t&>() : nullptr;
+}
+
+[[gnu::noinline]] JsonOut& slotOf(JsonOut& object, const char* key) { return object[key]; }
+[[gnu::noinline]] JsonOut& appendTo(JsonOut& array) { return array.emplace_back(); }
+
+[[gnu::noinline]] std::string dumpDocument(const JsonOut& json)
+{
+    // Bad UTF-8 from a text field becomes U+FFFD instead of an exception.
+    return json.dump(-1, ' ', false, JsonOut::error_handler_t::replace);
+}
+
 // ---- reading: false means the value has the wrong type ----
 
 bool readValue(const JsonIn& json, Text& out)
@@ -278,17 +315,17 @@ bool readValue(const JsonIn& json, R& out);
 template <class T>
 bool readValue(const JsonIn& json, std::vector<T>& out)
 {
-    if (!json.is_array())
+    const auto* elements = arrayOf(json);
+    if (!elements)
         return false;
-    out.clear();
-    out.reserve(json.size());
-    for (const auto& element : json) {
-        T value{};
+    std::vector<T> values(elements->size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
         // A null element is an element left empty, like a null field.
-        if (!element.is_null() && !readValue(element, value))
+        const JsonIn& element = (*elements)[i];
+        if (!element.is_null() && !readValue(element, values[i]))
             return false;
-        out.push_back(std::move(value));
     }
+    out = std::move(values);
     return true;
 }
 
@@ -311,10 +348,8 @@ bool readValue(const JsonIn& json, R& out)
     forEachField<R>([&](const auto& field) {
         if (!ok)
             return;
-        const auto found = json.find(field.key);
-        if (found == json.end() || found->is_null())
-            return;
-        ok = readValue(*found, out.*field.member);
+        if (const JsonIn* value = valueOf(json, field.key))
+            ok = readValue(*value, out.*field.member);
     });
     return ok;
 }
@@ -322,17 +357,13 @@ bool readValue(const JsonIn& json, R& out)
 template <class T>
 std::optional<T> parseAs(std::string_view text)
 {
-    try {
-        const auto json = JsonIn::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-        if (json.is_discarded())
-            return std::nullopt;
-        T value{};
-        if (!readValue(json, value))
-            return std::nullopt;
-        return value;
-    } catch (const JsonIn::exception&) {
+    JsonIn json;
+    if (!parseDocument(text, json))
         return std::nullopt;
-    }
+    T value{};
+    if (!readValue(json, value))
+        return std::nullopt;
+    return value;
 }
 
 // ---- writing ----
@@ -349,7 +380,7 @@ void writeValue(JsonOut& json, const std::vector<T>& values)
 {
     json = JsonOut::array();
     for (const auto& value : values)
-        writeValue(json.emplace_back(), value);
+        writeValue(appendTo(json), value);
 }
 
 template <Described R>
@@ -363,7 +394,7 @@ template <Described R>
 void writeValue(JsonOut& json, const R& record)
 {
     json = JsonOut::object();
-    forEachField<R>([&](const auto& field) { writeValue(json[field.key], record.*field.member); });
+    forEachField<R>([&](const auto& field) { writeValue(slotOf(json, field.key), record.*field.member); });
 }
 
 } // namespace
@@ -381,8 +412,7 @@ std::string write(const T& record)
 {
     JsonOut json;
     writeValue(json, record);
-    // Bad UTF-8 from a text field becomes U+FFFD instead of an exception.
-    return json.dump(-1, ' ', false, JsonOut::error_handler_t::replace);
+    return dumpDocument(json);
 }
 
 template <class T>

@@ -17,15 +17,6 @@
 namespace quizserver::test {
 namespace {
 
-int statusOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ApiError& e) {
-        return e.status();
-    }
-    return 200;
-}
-
 constexpr Time kMonday = 1798416000;  // 2026-12-28T00:00:00Z, the end of kStart's league week
 
 Config assetsConfig() { return fixtureConfig(std::string(QUIZ_ASSETS_DIR) + "/server/questions"); }

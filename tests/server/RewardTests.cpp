@@ -12,15 +12,6 @@
 namespace quizserver::test {
 namespace {
 
-int statusOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ApiError& e) {
-        return e.status();
-    }
-    return 200;
-}
-
 struct Balances {
     int coins, gems, lives;
     bool operator==(const Balances&) const = default;

@@ -14,15 +14,6 @@
 namespace quizserver::test {
 namespace {
 
-int statusOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ApiError& e) {
-        return e.status();
-    }
-    return 200;
-}
-
 TEST(Lives, ComeBackOneEveryTwentyMinutesUpToFive) {
     PlayerRow p;
     p.lives = 5;

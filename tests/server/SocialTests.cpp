@@ -11,15 +11,6 @@
 namespace quizserver::test {
 namespace {
 
-int statusOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ApiError& e) {
-        return e.status();
-    }
-    return 200;
-}
-
 std::vector<Id> idsOf(const std::vector<PlayerView>& list) {
     std::vector<Id> out;
     for (const auto& v : list) out.push_back(v.row.id);

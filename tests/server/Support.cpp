@@ -1,6 +1,7 @@
 #include "tests/server/Support.h"
 
 #include "server/api/Routes.h"
+#include "server/core/ApiError.h"
 #include "server/core/Progression.h"
 #include "server/store/Sqlite.h"
 #include "server/store/Store.h"
@@ -22,6 +23,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+int statusOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const ApiError& e) {
+        return e.status();
+    }
+    return 200;
 }
 
 Config fixtureConfig(const std::string& questionsDir) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +38,9 @@ private:
 };
 
 Config fixtureConfig(const std::string& questionsDir = "");
+
+// The HTTP status of the ApiError that fn throws; 200 when it throws none.
+int statusOf(const std::function<void()>& fn);
 
 class World {
 public:

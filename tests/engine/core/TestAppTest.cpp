@@ -31,9 +31,9 @@ struct Label : Component, TextLike {
 };
 
 // Stands in for engine_ui's input stage: records what reaches the frame, in canvas units.
-struct Recorder {
+struct InputRecorder {
     std::vector<std::string> seen;
-    explicit Recorder(App& app) {
+    explicit InputRecorder(App& app) {
         app.addStage(FrameStage::Input, "record", [this](App& a) {
             for (const InputEvent& e : a.frameEvents()) {
                 const Vec2 c = a.canvas().screenToCanvas(e.position);
@@ -73,7 +73,7 @@ TEST(TestApp, TapAndDragGoThroughTheRawQueueAtTheNodesScreenPoint) {
     TestAppOptions o;
     o.screenSize = {540, 960};  // half the reference: 2 canvas units per pixel
     TestApp app(o);
-    Recorder rec(app.app());
+    InputRecorder rec(app.app());
     Node& b = SceneManager::createScene("S").createRoot("Button");
     b.rect().applyAnchorPreset("bottom-left");
     b.rect().setAnchoredPosition({100, 200});
