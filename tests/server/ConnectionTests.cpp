@@ -215,7 +215,9 @@ TEST(Connections, AStreamWhoseClientStopsReadingIsDropped) {
     size_t sent = 0;
     while (sent < 40000 && server.world.s().push.openStreams() == 2) {
         server.world.s().push.send(note);
-        if (++sent % 50 == 0) ASSERT_TRUE(reader.readCount("\"type\":\"wrote\"", sent)) << "the reader lost its stream";
+        if (++sent % 50 == 0) {
+            ASSERT_TRUE(reader.readCount("\"type\":\"wrote\"", sent)) << "the reader lost its stream";
+        }
     }
     EXPECT_LT(sent, 40000u);
     EXPECT_TRUE(eventually([&] { return server.world.s().push.openStreams() == 1; }));
