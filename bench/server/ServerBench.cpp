@@ -646,8 +646,22 @@ int main(int argc, char** argv) {
                 print("country_by_ip (no store, tiny reply)", transport, s.clients,
                       getLoad(s, port, tls ? ca : "", tokens, "/country_by_ip/"), "req");
             }
-            print("answer cycle (question + response)" + store, transport, s.clients,
-                  answerLoad(s, port, tls ? ca : "", tokens), "cycles");
+            if (!full) {
+                print("answer cycle (question + response)", transport, s.clients,
+                      answerLoad(s, port, tls ? ca : "", tokens), "cycles");
+            } else {
+                // Calls that need no store, while every answer waits on a synced commit: are
+                // they held up behind the store?
+                Settings few = s;
+                few.clients = 8;
+                few.requests = 100;
+                Figures light;
+                std::thread beside([&] { light = getLoad(few, port, "", tokens, "/country_by_ip/"); });
+                print("answer cycle (question + response)" + store, transport, s.clients, answerLoad(s, port, "", tokens),
+                      "cycles");
+                beside.join();
+                print("country_by_ip meanwhile", transport, few.clients, light, "req");
+            }
             if (!full && s.connections > 0) manyConnections(s, server, tls ? ca : "");
         }
     } catch (const std::exception& e) {
