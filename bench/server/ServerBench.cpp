@@ -306,10 +306,17 @@ Figures answerLoad(const Settings& s, int port, const std::string& ca, const std
         auto c = makeClient(port, ca);
         const auto h = headers(tokens[static_cast<size_t>(i)]);
         int sid = 0, game = 0, left = 0;
+        // Solo games are played in the category of the day.
+        const auto daily = c->Get("/categories/daily", h);
+        if (!daily || daily->status != 200) {
+            ++failures;
+            return;
+        }
+        const std::string create =
+            json{{"type", "SOLO"}, {"solo_request", {{"category", json::parse(daily->body)["id"]}}}}.dump();
         for (int k = 0; k < s.cycles; ++k) {
             if (left == 0) {  // a new solo game every ten answers, outside the timing
-                auto r = c->Post("/games/create", h, R"({"type":"SOLO","solo_request":{"category":"geography"}})",
-                                 "application/json");
+                auto r = c->Post("/games/create", h, create, "application/json");
                 if (!r || r->status != 200) {
                     ++failures;
                     fmt::print(stderr, "create failed: {} {}\n", r ? r->status : 0, r ? r->body : httplib::to_string(r.error()));

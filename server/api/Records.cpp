@@ -55,8 +55,8 @@ Json player(const PlayerView& v) {
     j["league_rank"] = p.leagueRank;
     j["league_exp"] = p.leagueExp;
     j["previous_league_rank"] = p.previousLeagueRank;
-    j["christmas_game_remaining"] = 0;
-    j["next_christmas_game_date"] = nullptr;
+    j["christmas_game_remaining"] = v.christmasRemaining;
+    j["next_christmas_game_date"] = optDate(v.nextChristmasGame);
     return j;
 }
 

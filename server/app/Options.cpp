@@ -33,6 +33,8 @@ const char* kHelp =
     "  --idle-timeout SECONDS  how long a keep-alive connection may wait for its next\n"
     "                          request (default 30)\n"
     "  --bot-delay SECONDS     how long bots wait before playing their turn (default 6)\n"
+    "  --min-answer-seconds N  an answer sooner than this after its question earns nothing\n"
+    "                          (default 1; 0 for scripted clients on a fast clock)\n"
     "  --sync-full             SQLite synchronous=FULL instead of NORMAL\n"
     "  --help                  this text\n";
 
@@ -120,6 +122,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
             if (!number(o.maxStreams)) return std::nullopt;
         } else if (a == "--bot-delay") {
             if (!number(o.botDelay)) return std::nullopt;
+        } else if (a == "--min-answer-seconds") {
+            if (!number(o.minAnswerSeconds)) return std::nullopt;
         } else if (a == "--sync-full") {
             o.syncFull = true;
         } else {

@@ -24,6 +24,7 @@ struct Options {
     int maxPerAddress = 1000;
     int idleTimeout = 30;  // seconds a keep-alive connection may wait for its next request
     int botDelay = 6;
+    int minAnswerSeconds = 1;
     bool syncFull = false;
 };
 

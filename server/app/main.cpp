@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         config.picturesDir = (assets / "server" / "pictures").string();
         config.proposalsDir = (std::filesystem::path(o.dataDir) / "proposals").string();
         config.botDelaySeconds = o.botDelay;
+        config.minAnswerSeconds = o.minAnswerSeconds;
 
         Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
         if (o.grantAdmin) {

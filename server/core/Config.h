@@ -14,6 +14,12 @@ struct Config {
     std::string picturesDir;                      // served as static/pictures/ (optional)
     std::string proposalsDir;                     // pictures of proposals, written here, served as static/proposals/
     int botDelaySeconds = 6;                      // how long a bot waits before playing its turn
+    // Against coin and experience farming: an answer sooner than this after its question was
+    // served earns nothing (0: no such rule); Christmas games, which need no life, are so
+    // many a UTC day; a solo game is in the category of the day (or Christmas).
+    int minAnswerSeconds = 1;
+    int christmasGamesPerDay = 5;
+    bool soloInDailyCategory = true;
 };
 
 } // namespace quizserver

@@ -3,6 +3,8 @@
 #include "server/core/ApiError.h"
 #include "server/core/Catalog.h"
 #include "server/core/Clock.h"
+#include "server/core/Config.h"
+#include "server/core/Dates.h"
 #include "server/core/Players.h"
 #include "server/core/Progression.h"
 #include "server/core/QuestionBank.h"
@@ -38,8 +40,9 @@ bool validPrice(int price, int uses) {
 }
 } // namespace
 
-Games::Games(Store& store, const Clock& clock, Players& players, const QuestionBank& bank, PushHub& push)
-    : store_(store), clock_(clock), players_(players), bank_(bank), push_(push) {}
+Games::Games(Store& store, const Clock& clock, const Config& config, Players& players, const QuestionBank& bank,
+             PushHub& push)
+    : store_(store), clock_(clock), config_(config), players_(players), bank_(bank), push_(push) {}
 
 void Games::notify(const std::vector<PushNote>& notes) {
     for (const auto& n : notes) push_.send(n);
@@ -47,12 +50,24 @@ void Games::notify(const std::vector<PushNote>& notes) {
 
 SessionView Games::createSolo(Id player, const std::string& category, const std::string& lang) {
     if (!Catalog::knownCategory(category)) throw ApiError::badRequest("unknown category");
+    const bool christmas = category == "christmas";
+    {
+        const Time now = clock_.now();
+        const bool daily = category == Catalog::dailyId(now) ||
+                           (now - (nextUtcMidnight(now) - 86400) < rules::kDailyCategoryGrace &&
+                            category == Catalog::dailyId(now - rules::kDailyCategoryGrace));
+        if (config_.soloInDailyCategory && !christmas && !daily)
+            throw ApiError::badRequest("a solo game is played in the category of the day");
+    }
     if (bank_.inCategory(category, lang).empty()) throw ApiError(503, "no questions in this category yet");
     Id sessionId = 0;
     store_.transaction([&] {
         PlayerRow me = players_.load(player);
-        if (category != "christmas" && me.lives <= 0) throw ApiError::forbidden("no lives left");
+        if (!christmas && me.lives <= 0) throw ApiError::forbidden("no lives left");
         const Time now = clock_.now();
+        // Christmas games need no life: a day holds so many of them.
+        if (christmas && store_.soloGamesSince(player, "christmas", nextUtcMidnight(now) - 86400) >= config_.christmasGamesPerDay)
+            throw ApiError(429, "no more Christmas games today");
         SessionRow s;
         s.type = "SOLO";
         s.category = category;
@@ -230,8 +245,11 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         PlayerRow p = players_.load(player);
         if (in.priceBonus.size() > 2) throw ApiError::badRequest("at most two bonuses per question");
         int charge = 0;
+        bool rightAnswerBonus = false;
         for (int price : in.priceBonus) {
             if (!validPrice(price, me->bonusUses)) throw ApiError::badRequest("price_bonus holds a price no bonus has");
+            rightAnswerBonus = rightAnswerBonus || (price % rules::kRightAnswerPrice == 0 &&
+                                                    price / rules::kRightAnswerPrice <= me->bonusUses + 1);
             charge += price;
         }
         if (charge > p.coins) throw ApiError(402, "not enough coins for these bonuses");
@@ -243,6 +261,10 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         const bool correct = !timedOut && response == q->text(me->pendingLang).correct;
         const int duration = std::clamp(in.duration, 0, rules::kSoloSeconds);
         const Time now = clock_.now();
+        // Sooner than a person reads the question: the answer counts, but earns nothing. The
+        // right-answer bonus answers at once by design.
+        const bool tooFast = config_.minAnswerSeconds > 0 && now - me->pendingSince < config_.minAnswerSeconds && !rightAnswerBonus;
+        const int earned = correct && !tooFast ? 1 : 0;
         store_.insertAnswer({0, me->id, q->number, correct, duration, response, me->pendingLang, now});
         store_.recordStat(q->number, correct);
         me->pendingQuestion.reset();
@@ -253,10 +275,10 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
             me->timeUsed += duration;
             if (correct) {
                 me->score += 1;
-                me->coins += rules::kCoinsPerRight;
-                me->exp += rules::kExpPerRight;
-                p.coins += rules::kCoinsPerRight;
-                p.exp += rules::kExpPerRight;
+                me->coins += earned * rules::kCoinsPerRight;
+                me->exp += earned * rules::kExpPerRight;
+                p.coins += earned * rules::kCoinsPerRight;
+                p.exp += earned * rules::kExpPerRight;
             } else {
                 me->wrong += 1;
             }
@@ -277,10 +299,10 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         auto other = std::find_if(games.begin(), games.end(), [&](const GameRow& g) { return g.id != in.gameId; });
         if (correct) {
             me->score += 1;
-            me->coins += rules::kDuelCoinsPerRight;
-            me->exp += rules::kExpPerRight;
-            p.coins += rules::kDuelCoinsPerRight;
-            p.exp += rules::kExpPerRight;
+            me->coins += earned * rules::kDuelCoinsPerRight;
+            me->exp += earned * rules::kExpPerRight;
+            p.coins += earned * rules::kDuelCoinsPerRight;
+            p.exp += earned * rules::kExpPerRight;
         } else {
             me->wrong += 1;
             me->state = kWaiting;

@@ -40,11 +40,13 @@ constexpr int kExpPerRight = 10;
 constexpr int kDuelCoinsPerRight = 5;
 constexpr int kDuelWinCoins = 50;
 constexpr int kDuelWinExp = 50;
+// After midnight the day's category changes; a game may still start in the one before for so long.
+constexpr Time kDailyCategoryGrace = 3600;
 }  // namespace rules
 
 class Games {
 public:
-    Games(Store& store, const Clock& clock, Players& players, const QuestionBank& bank, PushHub& push);
+    Games(Store& store, const Clock& clock, const Config& config, Players& players, const QuestionBank& bank, PushHub& push);
 
     SessionView createSolo(Id player, const std::string& category, const std::string& lang);
     // opponent: a player identifier, or "RANDOM"
@@ -73,6 +75,7 @@ private:
 
     Store& store_;
     const Clock& clock_;
+    const Config& config_;
     Players& players_;
     const QuestionBank& bank_;
     PushHub& push_;

@@ -5,6 +5,7 @@
 #include "server/core/Clock.h"
 #include "server/core/Config.h"
 #include "server/core/Countries.h"
+#include "server/core/Dates.h"
 #include "server/core/Progression.h"
 #include "server/core/Text.h"
 #include "server/core/Tokens.h"
@@ -12,6 +13,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace quizserver {
@@ -323,6 +325,9 @@ PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
     if (self) {  // one indexed count each; other players' records in lists go without
         v.rank = store_.playersAhead(row.id, row.exp) + 1;
         if (row.country && *row.country != "global") v.countryRank = store_.playersAheadIn(*row.country, row.id, row.exp) + 1;
+        const Time midnight = nextUtcMidnight(now);
+        v.christmasRemaining = std::max(0, config_.christmasGamesPerDay - store_.soloGamesSince(row.id, "christmas", midnight - 86400));
+        if (v.christmasRemaining == 0) v.nextChristmasGame = midnight;
     }
     v.row = std::move(row);
     return v;

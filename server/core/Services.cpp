@@ -12,7 +12,7 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       bankReport(bank.load(config.questionsDir, store)),
       players(store, clock, config, catalog, countries),
       push(store, clock, maxPushStreams),
-      games(store, clock, players, bank, push),
+      games(store, clock, config, players, bank, push),
       chat(store, clock, games, players),
       bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }),
       social(store, clock, players),

@@ -23,6 +23,9 @@ struct PlayerView {
     // Places in the overall and the country leaderboards, from 1; the player's own record only.
     std::optional<int> rank;
     std::optional<int> countryRank;
+    // Christmas games left today, and when more come (when none are left); own record only.
+    int christmasRemaining = 0;
+    std::optional<Time> nextChristmasGame;
 };
 
 struct ReviewView {

@@ -437,6 +437,15 @@ std::vector<DeviceRow> SqliteStore::devices(Id playerId) {
     return out;
 }
 
+int SqliteStore::soloGamesSince(Id playerId, const std::string& category, Time since) {
+    Lock lock(mutex_);
+    auto s = db_->prepare(
+        "SELECT COUNT(*) FROM games g JOIN sessions s ON s.id = g.session_id "
+        "WHERE g.player_id=? AND s.type='SOLO' AND s.category=? AND s.created>=?");
+    s.bind(1, playerId).bind(2, category).bind(3, since);
+    return s.step() ? s.int32(0) : 0;
+}
+
 void SqliteStore::keepNewestDevices(Id playerId, int count) {
     Lock lock(mutex_);
     auto s = db_->prepare(

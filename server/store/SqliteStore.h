@@ -58,6 +58,7 @@ public:
     void updateGame(const GameRow& row) override;
     std::optional<GameRow> findGame(Id id) override;
     std::vector<GameRow> gamesOfSession(Id sessionId) override;
+    int soloGamesSince(Id playerId, const std::string& category, Time since) override;
     std::vector<Id> duelsOf(Id playerId) override;
     std::vector<Id> duelsAwaitingBots(Time before) override;
     std::vector<Id> duelsIdleSince(Time before) override;

@@ -75,6 +75,8 @@ public:
     virtual void updateGame(const GameRow& row) = 0;
     virtual std::optional<GameRow> findGame(Id id) = 0;
     virtual std::vector<GameRow> gamesOfSession(Id sessionId) = 0;
+    // Solo games of the player in that category started at or after `since`.
+    virtual int soloGamesSince(Id playerId, const std::string& category, Time since) = 0;
     // Duel sessions the player has not removed, most recent move first.
     virtual std::vector<Id> duelsOf(Id playerId) = 0;
     // Unfinished duels whose turn is a bot's and whose last move is at or before `before`.

@@ -18,7 +18,7 @@ port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); p
 url="https://localhost:$port/"
 "$server" --data-dir "$work/server" --listen "127.0.0.1:$port" \
   --tls-cert "$work/tls/server.pem" --tls-key "$work/tls/server.key" \
-  --public-url "$url" --default-country fr --seed --bot-delay 1 \
+  --public-url "$url" --default-country fr --seed --bot-delay 1 --min-answer-seconds 0 \
   >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 200); do

@@ -42,6 +42,10 @@ Config fixtureConfig(const std::string& questionsDir) {
     c.avatarsDir = fixtures() + "/avatars";
     c.flagsDir = fixtures() + "/flags";
     c.botDelaySeconds = 6;
+    // The rules tests play any category, and answer at once, on the fixture's one day; the
+    // rules against farming have tests of their own.
+    c.soloInDailyCategory = false;
+    c.minAnswerSeconds = 0;
     return c;
 }
 
