@@ -47,18 +47,33 @@ std::optional<std::chrono::minutes> parseZone(std::string_view zone)
 
 std::optional<std::chrono::sys_seconds> parseUtc(std::string_view text)
 {
-    // Nanoseconds so that %S takes the fraction whole, whatever its length up to 9 digits.
+    // The year is four digits: "26-12-26T..." is no year 26, and "+12026" no year at all.
+    if (text.size() < 5 || text[4] != '-')
+        return std::nullopt;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
+    // Whole seconds: any year 0000-9999 fits (nanoseconds do only from 1678 to 2261). The
+    // fraction is read and dropped below.
     std::istringstream in{std::string(text)};
-    date::local_time<std::chrono::nanoseconds> local;
+    date::local_seconds local;
     in >> date::parse("%Y-%m-%dT%H:%M:%S", local);
     if (in.fail())
         return std::nullopt;
-    const std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto offset = parseZone(rest);
+    std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string_view zone = rest;
+    if (!zone.empty() && zone[0] == '.') {
+        std::size_t digits = 1;
+        while (digits < zone.size() && std::isdigit(static_cast<unsigned char>(zone[digits])))
+            ++digits;
+        if (digits == 1)
+            return std::nullopt;
+        zone.remove_prefix(digits);
+    }
+    const auto offset = parseZone(zone);
     if (!offset)
         return std::nullopt;
-    const auto utc = std::chrono::sys_time<std::chrono::nanoseconds>{local.time_since_epoch()} - *offset;
-    return std::chrono::floor<std::chrono::seconds>(utc);
+    return std::chrono::sys_seconds{local.time_since_epoch()} - *offset;
 }
 
 } // namespace orvanel::Dates

@@ -12,23 +12,19 @@
 namespace orvanel {
 
 struct JsonHelper {
-    // The object a list reply is wrapped into: { "array": [...] }.
+    // A list reply read as a record of one key: { "array": [...] }.
     template <class T>
     struct Wrapper {
         std::vector<T> array;
     };
 
-    // nullopt when the text is not an array of T (same rules as Wire::read).
+    // nullopt when the text is not an array of T (same rules as Wire::read). The text is parsed
+    // as it stands: pasted into a wrapper, a reply such as `{"error":"boom"}, "array":[]` would
+    // read as a list.
     template <class T>
     static std::optional<std::vector<T>> getJsonArray(std::string_view text)
     {
-        std::string wrapped;
-        wrapped.reserve(text.size() + 16);
-        wrapped.append("{ \"array\": ").append(text).append("}");
-        auto wrapper = Wire::read<Wrapper<T>>(wrapped);
-        if (!wrapper)
-            return std::nullopt;
-        return std::move(wrapper->array);
+        return Wire::readList<T>(text);
     }
 };
 

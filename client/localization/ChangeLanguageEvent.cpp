@@ -20,9 +20,10 @@ bool ChangeLanguageEvent::RemoveListener(Handle handle) {
 void ChangeLanguageEvent::Invoke() {
     // A language change is rare; a copy keeps the walk safe when listeners change the list.
     const auto snapshot = m_listeners;
-    for (const auto& [handle, listener] : snapshot) {
-        const bool stillThere = std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.first == handle; });
-        if (stillThere && listener) listener();
+    for (const auto& entry : snapshot) {
+        const bool stillThere =
+            std::any_of(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.first == entry.first; });
+        if (stillThere && entry.second) entry.second();
     }
 }
 

@@ -374,6 +374,15 @@ TEST(WireRead, ListReplies)
     EXPECT_EQ((*sessions)[1].session_id, 2);
     EXPECT_TRUE((*sessions)[1].chat_available);
 
+    // An error reply, or one list followed by another key, is no list: the text is read as it
+    // stands, never pasted into a wrapper where it could close the array and open another key.
+    for (const char* notAList : {R"({"error":"boom"}, "array":[{"identifier":"p1"}])",
+                                 R"([], "array":[{"identifier":"p1"}])", R"([{"identifier":"p1"}]} {)",
+                                 R"({"error":"boom"})"}) {
+        SCOPED_TRACE(notAList);
+        EXPECT_FALSE(JsonHelper::getJsonArray<Player>(notAList));
+    }
+
     // The wrapped record itself, as the list replies are read.
     const auto wrapper = Wire::read<JsonHelper::Wrapper<BadgeId>>(R"({"array":[{"id":"paris"},{"id":"lagos"}]})");
     ASSERT_TRUE(wrapper);
