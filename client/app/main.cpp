@@ -1,6 +1,7 @@
 // The game client: a portrait window (or a headless offscreen surface), the frame loop, and the
 // command-line tools around it (step scripts, one-layout renders).
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ Usage: quiz [options]
                          texts have come in (default 1.5)
   --language fr|en       play (or render) in French or English ("French", "English" too); kept
                          in the settings for later runs
+  --store-rounds N       (tests) print the round the stores hold, then write N more rounds of a
+                         counter to the settings and the secret store, printing each, and exit
   --help                 this text
 
 Exit status: 0 success, 1 failure, 2 bad command line, 3 a script step failed.
@@ -74,6 +77,7 @@ struct Options {
     std::pair<int, int> size{1080, 1920};
     double settle = 1.5;
     std::string language;  // "fr", "en" or empty: the stored or the device's
+    int storeRounds = -1;
 };
 
 
@@ -187,6 +191,43 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
     return status;
 }
 
+// --store-rounds: the stores as the game uses them, for the kill -9 test. Each round writes the
+// counter, then a long text, then a secret, each made from the round's number, and says so once
+// all three calls have returned; a value cut short or mixed from two rounds shows after a kill.
+std::string storeRoundValue(int round, std::size_t length) {
+    std::string value = std::to_string(round) + ":";
+    for (std::size_t i = 0; value.size() < length; ++i) value += static_cast<char>('a' + (round + i) % 26);
+    return value;
+}
+
+int storeRounds(const Options& o) {
+    if (!engine::Settings::open(o.dataDir) || !engine::SecretStore::open(o.dataDir)) {
+        std::fprintf(stderr, "quiz: cannot open the stores in %s\n", o.dataDir.c_str());
+        return 1;
+    }
+    const bool fresh = !engine::Settings::hasKey("store_round");
+    std::printf("stored round=%d\n", engine::Settings::getInt("store_round", -1));
+    std::printf("stored first=%s\n", engine::Settings::getString("store_round_first", "none").c_str());
+    std::printf("stored text=%s\n", engine::Settings::getString("store_round_text", "none").c_str());
+    std::printf("stored secret=%s\n", engine::SecretStore::get("store_round_secret").value_or("none").c_str());
+    std::fflush(stdout);
+    if (fresh) engine::Settings::setString("store_round_first", "kept");
+    int status = 0;
+    for (int i = 0, round = engine::Settings::getInt("store_round", -1) + 1; i < o.storeRounds; ++i, ++round) {
+        engine::Settings::setInt("store_round", round);
+        engine::Settings::setString("store_round_text", storeRoundValue(round, 4096));
+        if (!engine::SecretStore::set("store_round_secret", storeRoundValue(round, 300))) {
+            status = 1;
+            break;
+        }
+        std::printf("wrote %d\n", round);
+        std::fflush(stdout);
+    }
+    engine::SecretStore::close();
+    engine::Settings::close();
+    return status;
+}
+
 int play(const Options& o, const orvanel::LaunchOptions& launch) {
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
@@ -245,6 +286,9 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything the game writes (settings, secrets, the services' data, caches, logs,
+    // screenshots) is the player's own.
+    ::umask(077);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -286,6 +330,11 @@ int main(int argc, char** argv) {
             auto l = parseLanguage(v);
             if (!l) return usageError("--language: \"" + v + "\" is not fr, en, French or English");
             o.language = *l;
+        } else if (a == "--store-rounds") {
+            if (!value(v)) return usageError("--store-rounds needs a number");
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), o.storeRounds);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.storeRounds < 0)
+                return usageError("--store-rounds: \"" + v + "\" is not a number of rounds");
         } else if (a == "--window" || a == "--size") {
             if (!value(v)) return usageError(std::string(a) + " needs WxH");
             auto s = parseSize(v);
@@ -300,6 +349,8 @@ int main(int argc, char** argv) {
     if (o.renderLayout.empty() && !o.out.empty()) return usageError("--out goes with --render-layout");
     if (!o.renderLayout.empty() && !engine::Resources::isValidPath(o.renderLayout))
         return usageError("--render-layout: \"" + o.renderLayout + "\" is not a resource path");
+
+    if (o.storeRounds >= 0) return storeRounds(o);
 
     orvanel::LaunchOptions launch;
     launch.dataDir = o.dataDir;

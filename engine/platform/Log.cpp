@@ -1,6 +1,7 @@
 #include "engine/platform/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,6 +154,11 @@ bool Log::setFile(const std::filesystem::path& file) {
     int fd = -1;
     if (!file.empty()) {
         fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // A log may quote what a player did: a file kept from before is made owner-only too.
+        if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
         if (fd < 0) {
             const int err = errno;
             error("cannot open the log file {}: {}", file.string(), std::strerror(err));

@@ -166,15 +166,13 @@ bool save(const State& s, const std::map<std::string, std::string, std::less<>>&
 bool SecretStore::open(const fs::path& dataDir) {
     close();
     auto& s = state();
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        Log::error("secrets: cannot create {}: {}", dataDir.string(), ec.message());
+    std::string why;
+    if (!detail::ownerOnlyFolder(dataDir, why)) {
+        Log::error("secrets: cannot create {}: {}", dataDir.string(), why);
         return false;
     }
     s.dir = dataDir;
     s.file = dataDir / fileName;
-    std::string why;
     if (!load(s, why)) {
         const fs::path aside = detail::moveAside(s.file);
         if (aside.empty()) {

@@ -129,16 +129,24 @@ struct SettingsStore::Impl {
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir) {
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        Log::error("settings: cannot create {}: {}", dataDir.string(), ec.message());
+    std::string why;
+    if (!detail::ownerOnlyFolder(dataDir, why)) {
+        Log::error("settings: cannot create {}: {}", dataDir.string(), why);
         return nullptr;
     }
     const fs::path file = dataDir / fileName;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // SQLite gives its -wal and -shm files the mode of the database: made owner-only before
+        // SQLite opens it, all three are.
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (!detail::ownerOnlyFile(file.string() + suffix, *suffix == '\0', why)) {
+                Log::error("settings: cannot make {}{} owner-only: {}", file.string(), suffix, why);
+                return nullptr;
+            }
+        }
         auto impl = std::make_unique<Impl>();
         impl->path = file;
-        std::string why;
+        why.clear();
         const int rc = impl->open(why);
         if (rc == SQLITE_OK) return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
         impl.reset();  // closes the connection before the files move

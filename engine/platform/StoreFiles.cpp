@@ -1,5 +1,11 @@
 #include "engine/platform/StoreFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -28,6 +34,34 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
         return {};
     }
     return target;
+}
+
+bool ownerOnlyFolder(const std::filesystem::path& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    if (::chmod(dir.c_str(), S_IRWXU) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ownerOnlyFile(const std::filesystem::path& file, bool create, std::string& why) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    const int fd = ::open(file.c_str(), flags, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (!create && errno == ENOENT) return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    if (!ok) why = std::strerror(errno);
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace engine::detail

@@ -1,6 +1,7 @@
 #include "engine/platform/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -141,6 +142,18 @@ TEST_F(LogTest, FileGetsTheSameScrubbedLines) {
     EXPECT_EQ(text.find("file-secret-77"), std::string::npos);
     EXPECT_EQ(text.find("after closing"), std::string::npos);
     Log::removeSecret("file-secret-77");
+
+    // The log is the owner's only, also when an earlier run left it readable by others.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "quiz.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::filesystem::permissions(dir / "quiz.log", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::others_read);
+    ASSERT_TRUE(Log::setFile(dir / "quiz.log"));
+    Log::setFile({});
+    ASSERT_EQ(::stat((dir / "quiz.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     LogCapture capture;
     EXPECT_FALSE(Log::setFile(dir / "missing-dir" / "quiz.log"));

@@ -109,6 +109,50 @@ TEST_F(SettingsTest, WritesAreDurableAndSeenByAnotherConnection) {
     EXPECT_EQ(Settings::getString("player_id"), "p-42");
 }
 
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// The store holds a bearer value (the push stream's token): the folder and the database with its
+// -wal and -shm files are the owner's only, whether made now under a permissive umask or left
+// readable by an earlier run.
+TEST_F(SettingsTest, FolderAndFilesAreOwnerOnly) {
+    Settings::close();
+    const struct {
+        const char* what;
+        bool existing;
+    } cases[] = {{"made under umask 0", false}, {"left readable by others", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = dir / (c.existing ? "old" : "new");
+        const fs::path db = data / "settings.db";
+        if (c.existing) {
+            ASSERT_TRUE(Settings::open(data));
+            Settings::setString("message_token", "push-secret");
+            Settings::close();
+            fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+            fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        }
+        const mode_t old = ::umask(0);
+        const bool opened = Settings::open(data);
+        if (opened) Settings::setString("message_token", "push-secret");
+        ::umask(old);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(modeOf(data), 0700u);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            ASSERT_TRUE(fs::exists(db.string() + suffix));
+            EXPECT_EQ(modeOf(db.string() + suffix), 0600u);
+        }
+        EXPECT_EQ(Settings::getString("message_token"), "push-secret");
+        Settings::close();
+    }
+    ASSERT_TRUE(Settings::open(dir.path()));
+}
+
 TEST_F(SettingsTest, WithoutAnOpenStoreReadsDefaultAndWritesAreReported) {
     Settings::close();
     engine::LogCapture capture;
