@@ -109,7 +109,7 @@ TEST_F(SettingsTest, WritesAreDurableAndSeenByAnotherConnection) {
     EXPECT_EQ(Settings::getString("player_id"), "p-42");
 }
 
-mode_t modeOf(const fs::path& p) {
+mode_t storeFileMode(const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
@@ -141,11 +141,11 @@ TEST_F(SettingsTest, FolderAndFilesAreOwnerOnly) {
         if (opened) Settings::setString("message_token", "push-secret");
         ::umask(old);
         ASSERT_TRUE(opened);
-        EXPECT_EQ(modeOf(data), 0700u);
+        EXPECT_EQ(storeFileMode(data), 0700u);
         for (const char* suffix : {"", "-wal", "-shm"}) {
             SCOPED_TRACE(suffix);
             ASSERT_TRUE(fs::exists(db.string() + suffix));
-            EXPECT_EQ(modeOf(db.string() + suffix), 0600u);
+            EXPECT_EQ(storeFileMode(db.string() + suffix), 0600u);
         }
         EXPECT_EQ(Settings::getString("message_token"), "push-secret");
         Settings::close();
