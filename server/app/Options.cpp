@@ -22,7 +22,7 @@ const char* kHelp =
     "  --default-country CODE  country-lookup answer for local callers (default global)\n"
     "  --seed                  seed the world (bots and their history, one administrator\n"
     "                          whose sign-in is written to DIR/administrator.txt) when the\n"
-    "                          store is empty\n"
+    "                          store is empty; every new guest then finds duels with bots\n"
     "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR ")\n"
     "  --threads N             worker threads the requests run on, 0 for the network\n"
     "                          threads (default 4)\n"

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         config.proposalsDir = (std::filesystem::path(o.dataDir) / "proposals").string();
         config.botDelaySeconds = o.botDelay;
         config.minAnswerSeconds = o.minAnswerSeconds;
+        config.welcomeDuels = o.seed;
 
         Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
         if (o.grantAdmin) {

@@ -62,6 +62,7 @@ PlayerView Players::guestLogin(const GuestLogin& in, const std::string& lang) {
     if (in.token.empty()) throw ApiError::badRequest("firebase_token is required");
     const std::string hash = hashToken(in.token);
     Id id = 0;
+    bool created = false;
     store_.transaction([&] {
         if (auto existing = store_.playerForToken(hash)) {
             id = *existing;
@@ -91,7 +92,9 @@ PlayerView Players::guestLogin(const GuestLogin& in, const std::string& lang) {
             p.avatar = catalog_.avatars()[static_cast<size_t>(id) % catalog_.avatars().size()].file;
         store_.updatePlayer(p);
         store_.addToken(hash, id, "guest");
+        created = true;
     });
+    if (created && newGuestHook_) newGuestHook_(id);
     return view(id, true, lang);
 }
 

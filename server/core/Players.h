@@ -73,6 +73,8 @@ public:
     // Runs before the caller's own record is shown; it may bring league, badge and reward
     // columns up to date (in the store and in `row`).
     void setSelfViewHook(std::function<void(PlayerRow&)> hook) { selfViewHook_ = std::move(hook); }
+    // Runs once for each new guest, after its account was stored.
+    void setNewGuestHook(std::function<void(Id)> hook) { newGuestHook_ = std::move(hook); }
 
 private:
     PlayerRow newPlayer(const std::string& type);
@@ -83,6 +85,7 @@ private:
     const Catalog& catalog_;
     const Countries& countries_;
     std::function<void(PlayerRow&)> selfViewHook_;
+    std::function<void(Id)> newGuestHook_;
 };
 
 } // namespace quizserver

@@ -2,6 +2,8 @@
 
 #include "server/core/Tokens.h"
 
+#include <cstdio>
+
 namespace quizserver {
 
 Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStreams, std::function<double()> botRoll)
@@ -21,11 +23,21 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       badges(store, bank),
       rewards(store, clock, players),
       proposals(store, clock, players, countries, config, bank),
-      selfProgress(store, clock, leagues, rewards, badges) {
+      selfProgress(store, clock, leagues, rewards, badges),
+      welcome(store, clock, games) {
     // The caller's own record always shows current league points, the daily reward flag and
     // badge progress.
     players.setSelfViewHook([this](PlayerRow& row) { selfProgress.settle(row); });
     bankReport.loaded += proposals.restoreApproved();
+    // The welcome duels are a nicety of the local world: a failure there never refuses a sign-in.
+    if (config.welcomeDuels)
+        players.setNewGuestHook([this](Id guest) {
+            try {
+                welcome.open(guest);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "welcome duels: player %lld: %s\n", static_cast<long long>(guest), e.what());
+            }
+        });
 }
 
 } // namespace quizserver

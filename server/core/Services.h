@@ -16,6 +16,7 @@
 #include "server/core/Rewards.h"
 #include "server/core/SelfProgress.h"
 #include "server/core/Social.h"
+#include "server/core/WelcomeDuels.h"
 
 #include <functional>
 
@@ -48,6 +49,7 @@ public:
     Rewards rewards;
     Proposals proposals;
     SelfProgress selfProgress;
+    WelcomeDuels welcome;
 };
 
 } // namespace quizserver
