@@ -6,6 +6,7 @@
 #include "client/game/RegisterTypes.h"
 #include "client/main/OutsideServices.h"
 #include "client/player/RegisterTypes.h"
+#include "client/screens/duel/RegisterTypes.h"
 #include "client/screens/game/RegisterTypes.h"
 #include "client/screens/home/RegisterTypes.h"
 #include "client/screens/login/RegisterTypes.h"
@@ -34,6 +35,7 @@ void registerAllTypes() {
     registerLoginScreenTypes();
     registerGameScreenTypes();
     registerProfileScreenTypes();
+    registerDuelScreenTypes();
     registerHomeScreenTypes();
 
     engine::ComponentRegistry::add<OutsideServices>("OutsideServices");

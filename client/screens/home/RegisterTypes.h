@@ -2,7 +2,7 @@
 
 namespace orvanel {
 
-// Registers the component types of the home screen (its two tab bars) with
+// Registers the component types of the home screen (the screen, its podium, tab bars and popups) with
 // engine::ComponentRegistry, so that layouts can name them. Idempotent;
 // orvanel::registerAllTypes() calls it with the others in layer order.
 void registerHomeScreenTypes();
