@@ -26,10 +26,11 @@ struct ScreenScene {
     const char* layout;
 };
 
-// Every screen this build has. The loading screen opens the home screen once it exists.
+// Every screen this build has.
 constexpr ScreenScene kScreens[] = {
     {"PlayerInfoScene", "scenes/PlayerInfoScene"},
     {"LoginScene", "scenes/LoginScene"},
+    {"HomeScene", "scenes/HomeScene"},
 };
 
 }  // namespace

@@ -2,8 +2,15 @@
 # Runs the headless client against a real quiz-server over HTTPS on loopback, with a fresh
 # data directory and a throw-away certificate authority, driven by one step script.
 #   run-e2e.sh QUIZ QUIZ_SERVER MAKE_CERTS SCRIPT
-# The script may use @OUT@ for the run's folder (screenshots go there), and "#> log TEXT"
-# lines for lines the client must log.
+# The script may use @OUT@ for the run's folder (screenshots go there), and these lines, which
+# the client reads as comments:
+#   #> server-args ARGS...     more options for quiz-server (the last of an option wins)
+#   #> real-clock              the client runs on the real clock (waits are real seconds), for
+#                              scripts that wait for the server's own timers
+#   #> log TEXT                a line the client must have logged
+#   #> log-count N TEXT        logged exactly N times
+#   #> log-min N TEXT          logged at least N times
+#   #> sql QUERY => RESULT     what the server's store answers afterwards (rows joined by ",")
 set -euo pipefail
 quiz="$1" server="$2" make_certs="$3" script="$4"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quiz-e2e.XXXXXX")"
@@ -16,9 +23,10 @@ trap cleanup EXIT
 "$make_certs" "$work/tls" >/dev/null
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 url="https://localhost:$port/"
+read -r -a extra <<<"$(sed -n 's/^#> server-args //p' "$script" | tr '\n' ' ')"
 "$server" --data-dir "$work/server" --listen "127.0.0.1:$port" \
   --tls-cert "$work/tls/server.pem" --tls-key "$work/tls/server.key" \
-  --public-url "$url" --default-country fr --seed --bot-delay 1 --min-answer-seconds 0 \
+  --public-url "$url" --default-country fr --seed --bot-delay 1 --min-answer-seconds 0 "${extra[@]}" \
   >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 200); do
@@ -28,9 +36,11 @@ for _ in $(seq 1 200); do
 done
 mkdir -p "$work/out"
 sed "s#@OUT@#$work/out#g" "$script" > "$work/run.script"
+clock=(--fast-clock)
+grep -q '^#> real-clock' "$script" && clock=()
 status=0
 "$quiz" --data-dir "$work/client" --server "$url" --ca-file "$work/tls/ca.pem" \
-  --headless --fast-clock --script "$work/run.script" >"$work/client.log" 2>&1 || status=$?
+  --headless "${clock[@]}" --script "$work/run.script" >"$work/client.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "e2e: client exited with $status; client log:"; tail -n 80 "$work/client.log"
   echo "e2e: server log:"; tail -n 40 "$work/server.log"
@@ -43,4 +53,21 @@ while IFS= read -r want; do
     echo "e2e: the client never logged: $want"; tail -n 60 "$work/client.log"; exit 1
   fi
 done < <(sed -n 's/^#> log //p' "$script")
+count_check() {  # count_check OP N TEXT
+  local seen
+  seen="$(grep -cF -- "$3" "$work/client.log" || true)"
+  if ! [ "$seen" "$1" "$2" ]; then
+    echo "e2e: the client logged \"$3\" $seen times (wanted $1 $2)"; tail -n 60 "$work/client.log"; exit 1
+  fi
+}
+while read -r n want; do count_check -eq "$n" "$want"; done < <(sed -n 's/^#> log-count //p' "$script")
+while read -r n want; do count_check -ge "$n" "$want"; done < <(sed -n 's/^#> log-min //p' "$script")
+while IFS= read -r check; do
+  query="${check%% => *}" expected="${check#* => }"
+  got="$(python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(",".join(str(v) for r in c.execute(sys.argv[2]) for v in r))' \
+    "$work/server/quiz.sqlite" "$query")"
+  if [ "$got" != "$expected" ]; then
+    echo "e2e: the server's store answers \"$got\" to: $query (wanted \"$expected\")"; tail -n 40 "$work/server.log"; exit 1
+  fi
+done < <(sed -n 's/^#> sql //p' "$script")
 echo "e2e: $(basename "$script") passed"

@@ -28,6 +28,7 @@ void GameList::declare(engine::Fields<GameList>& f) {
     f.layout("wait_turn", &GameList::wait_turn);
     f.layout("finished", &GameList::finished);
     f.layout("GameItem", &GameList::GameItem);
+    f.node("emptyState", &GameList::emptyState);
     f.handler("getGames", &GameList::getGames);
 }
 
@@ -88,7 +89,12 @@ void GameList::forgetGroup(const engine::Node* element) {
     if (yourn_turn_element == element) yourn_turn_element = nullptr;
     if (wait_turn_element == element) wait_turn_element = nullptr;
     if (finished_element == element) finished_element = nullptr;
+    showEmptyState();
     dirty_ = true;
+}
+
+void GameList::showEmptyState() {
+    if (emptyState) emptyState->setActive(!yourn_turn_element && !wait_turn_element && !finished_element);
 }
 
 engine::Node* GameList::makeGroup(const engine::LayoutRef& layout) {
@@ -129,6 +135,7 @@ void GameList::showGames(const std::vector<GameSession>& gameSessions) {
         if (group == finished_element) item->parent = finished_element;
         group->addChild(std::move(row));
     }
+    showEmptyState();
     dirty_ = true;
 }
 

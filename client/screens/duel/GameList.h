@@ -21,6 +21,8 @@ public:
     engine::Node* yourn_turn_element = nullptr;
     engine::Node* wait_turn_element = nullptr;
     engine::Node* finished_element = nullptr;
+    // What the list shows while it has no group (optional).
+    engine::Node* emptyState = nullptr;
 
     static constexpr const char* kYourTurn = "YOUR_TURN";
     static constexpr const char* kWaiting = "WAITING_OPPONENT";
@@ -49,6 +51,7 @@ public:
 private:
     engine::Node* groupFor(const Text& state) const;
     engine::Node* makeGroup(const engine::LayoutRef& layout);
+    void showEmptyState();
     // The groups and rows changed: lay them out again before the next draw.
     bool dirty_ = false;
 };

@@ -277,6 +277,12 @@ inline constexpr RequiredKey kRequiredKeys[] = {
     {1458, "home_nextQuizAvailable"},
     {1459, "home_trialsAvailable"},
     {1460, "endgame_results"},
+    {1601, "home_wheelPageName"},
+    {1602, "home_noDuels"},
+    {1603, "home_noDuelsAdvice"},
+    {1604, "countries_chooseTitle"},
+    {1605, "home_podiumTitle"},
+    {1606, "gameschoice_title"},
 };
 
 }  // namespace quiz_tests
