@@ -6,9 +6,9 @@
 
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/Format.h"
-#include "client/foundation/JsonHelper.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/foundation/PrefKeys.h"
+#include "client/foundation/Reply.h"
 #include "client/localization/Localization.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/DataProvider.h"
@@ -222,20 +222,13 @@ void HomeScreen::GetLeagueInfo() {
 
 void HomeScreen::GetLeaderBoardOnCarousel() {
     if (DataProvider::Instance && DataProvider::Instance->DailyCategory) category = *DataProvider::Instance->DailyCategory;
-    startRoutine(NetworkManager::GetRequest("/players/leaderboard/category/" + NetworkManager::escapePathSegment(category.id.str()),
-                                            [this](const engine::WebRequest& r) {
-                                                if (r.failed()) {
-                                                    engine::Log::info("{}: {}", r.error(), r.body());
-                                                    return;
-                                                }
-                                                auto players = JsonHelper::getJsonArray<Player>(r.body());
-                                                if (!players) {
-                                                    engine::Log::info("leaderboard: unreadable reply: {}", r.body());
-                                                    return;
-                                                }
-                                                if (isChristmasPeriod()) return;
-                                                showPodium(*players);
-                                            }));
+    const std::string path = "/players/leaderboard/category/" + NetworkManager::escapePathSegment(category.id.str());
+    startRoutine(NetworkManager::GetRequest(path, Reply::to<std::vector<Player>>(
+                                                      path,
+                                                      [this](std::vector<Player> players) {
+                                                          if (!isChristmasPeriod()) showPodium(players);
+                                                      },
+                                                      {}, Reply::FailureLine::Bare)));
 }
 
 void HomeScreen::showPodium(const std::vector<Player>& players) {

@@ -54,7 +54,7 @@ TEST_F(EntryFixture, StartsOnTheLoadingScreenWithEveryBuiltScreenRegistered) {
     EXPECT_EQ(first, "PlayerInfoScene");
     EXPECT_TRUE(engine::SceneManager::isRegistered("PlayerInfoScene"));
     EXPECT_TRUE(engine::SceneManager::isRegistered("LoginScene"));
-    EXPECT_FALSE(engine::SceneManager::isRegistered("HomeScene"));
+    EXPECT_TRUE(engine::SceneManager::isRegistered("HomeScene"));
     EXPECT_EQ(engine::Analytics::instance(), nullptr) << "registering installs nothing";
 }
 

@@ -24,12 +24,24 @@ namespace {
 // removes its line here; the test fails on a line whose name now resolves or that nothing names
 // any more, so the table ends empty when the game is complete.
 const std::set<std::string> kNotYetBuilt = {
-    "ChallengeScene",          // account linking from the duel list
+    "AchievementsScene",       // the home screen's achievements button
+    "ChallengeScene",          // account linking from the duel list, the home screen's buttons
+    "ChatScene",               // the duel header's chat bubble
     "GameScene",               // a solo game
-    "HomeScene",               // after loading, after account linking
+    "LostYourTurnScene",       // the duel header hides the chat there
     "ProfilScene",             // a tap on a player picture
+    "ScoresScene",             // the home screen's rankings button
+    "ShopScene",               // the home screen's shop button
+    "StartSoloScene",          // the game choice's solo game
+    "StatusChallengeScene",    // a tap on a duel of the home screen's list
+    "WheelScene",              // the home screen's wheel button
     "StartChallengeScene",     // a new duel
+    "popup/BadgePopup",        // the home screen's start, a badge not seen yet
+    "popup/DailyRewardPopup",  // the home screen's start, a reward to collect
+    "popup/NoCoinsPopup",      // the home screen's start without coins
     "popup/OutOfLivesPopup",   // a game started without lives
+    "popup/RankingPopup",      // the home screen's start after a league closed
+    "popup/RateUsPopup",       // the home screen's start, every few games
 };
 
 const std::regex kSceneName("[A-Z][A-Za-z]*Scene");
@@ -64,12 +76,14 @@ void scanSource(const std::filesystem::path& path, const std::string& where, Use
             for (++i; i < s.size() && s[i] != '\''; ++i)
                 if (s[i] == '\\') ++i;
         } else if (s[i] == '"') {
+            // A handler's name ("ShowAchievementsScene") names a method, not a scene.
+            const bool handlerName = i >= 8 && s.compare(i - 8, 8, "handler(") == 0;
             std::string literal;
             for (++i; i < s.size() && s[i] != '"'; ++i) {
                 if (s[i] == '\\') ++i;
                 if (i < s.size()) literal += s[i];
             }
-            note(uses, literal, where);
+            if (!handlerName) note(uses, literal, where);
         }
     }
 }
@@ -77,7 +91,8 @@ void scanSource(const std::filesystem::path& path, const std::string& where, Use
 void scanJson(const nlohmann::json& node, const std::string& where, Uses& uses) {
     if (node.is_string()) note(uses, node.get<std::string>(), where);
     else if (node.is_structured())
-        for (const auto& [key, value] : node.items()) scanJson(value, where, uses);
+        for (const auto& [key, value] : node.items())
+            if (key != "name") scanJson(value, where, uses);  // a node is named after its handler
 }
 
 Uses namesInTheGame() {
