@@ -1,0 +1,169 @@
+// The home screen "HomeScene" on its real layout with 100 duels in the list, against the scripted
+// transport, on simulated time, drawing nothing (the frames a player's device spends in update,
+// routines and layout):
+//   BM_HomeFrame           the screen at rest (the carousel turns, the countdown ticks)
+//   BM_HomeScrollingFrame  the same while the duel list is dragged every frame
+// Each reports the frame time's p50 and p99 over the timed frames, and heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "client/foundation/NetworkManager.h"
+#include "client/game/GameManager.h"
+#include "client/main/RegisterTypes.h"
+#include "client/player/CategoryManager.h"
+#include "client/player/CountryManager.h"
+#include "client/player/DataProvider.h"
+#include "client/player/PlayerManager.h"
+#include "engine/core/InputEvent.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/ScriptedTransport.h"
+#include "engine/platform/SecretStore.h"
+#include "engine/platform/Settings.h"
+#include "engine/testing/TestApp.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using nlohmann::json;
+constexpr const char* kServer = "https://bench.test/";
+
+json duel(int id, const char* state) {
+    const std::string name = "Opponent " + std::to_string(id);
+    return {{"session_id", id},
+            {"deleted_date", "2099-01-01T00:00:00Z"},
+            {"chat_available", true},
+            {"messages", {{{"sender_id", "o" + std::to_string(id)}, {"seen", false}}}},
+            {"games",
+             {{{"game_state", state}, {"score", id % 7}, {"player", {{"identifier", "me"}, {"name", "Me"}}}},
+              {{"game_state", "WAITING_OPPONENT"},
+               {"score", id % 5},
+               {"player", {{"identifier", "o" + std::to_string(id)}, {"name", name}}}}}}};
+}
+
+struct Home {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::testing::TestApp> app;
+
+    explicit Home(int duels) {
+        dir = std::filesystem::temp_directory_path() / ("quiz-home-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        engine::Settings::open(dir);
+        engine::SecretStore::open(dir);
+        orvanel::NetworkManager::overrideServerUrl(kServer);
+        orvanel::registerAllTypes();
+        app = std::make_unique<engine::testing::TestApp>();
+        json list = json::array();
+        const char* states[] = {"YOUR_TURN", "WAITING_OPPONENT", "FINISH"};
+        for (int i = 0; i < duels; ++i) list.push_back(duel(i + 1, states[i % 3]));
+        app->transport().reply("GET", std::string(kServer) + "games", 200, list.dump()).sticky = true;
+
+        engine::Scene& boot = engine::SceneManager::createScene("Boot");
+        engine::Node& services = boot.createRoot("Services");
+        auto& players = services.createChild("PlayerManager").addComponent<orvanel::PlayerManager>();
+        services.createChild("GameManager").addComponent<orvanel::GameManager>();
+        auto& data = services.createChild("DataProvider").addComponent<orvanel::DataProvider>();
+        services.createChild("CategoryManager").addComponent<orvanel::CategoryManager>();
+        services.createChild("CountryManager").addComponent<orvanel::CountryManager>();
+        orvanel::Player me;
+        me.identifier = "me";
+        me.name = "Ama";
+        me.coins = 1234;
+        me.lives = 5;
+        me.country_id = "sn";
+        players.Player = me;
+        orvanel::Category daily;
+        daily.id = "history";
+        daily.name = "History";
+        daily.end_daily_date = "2099-01-01T00:00:00Z";
+        data.DailyCategory = daily;
+        app->step(1);
+        engine::SceneManager::registerLayoutScene("HomeScene", "scenes/HomeScene");
+        engine::SceneManager::load("HomeScene");
+        app->stepUntilIdle();
+        app->advance(3.0);  // rows started, pictures asked for, the first layout done
+    }
+    ~Home() {
+        app.reset();
+        engine::UiSystem::shutdown();
+        orvanel::NetworkManager::overrideServerUrl("");
+        engine::SecretStore::close();
+        engine::Settings::close();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void report(benchmark::State& state, std::vector<double>& micros, long frames, long allocs) {
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros.empty() ? 0.0 : micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / std::max(1L, frames);
+}
+
+void BM_HomeFrame(benchmark::State& state) {
+    Home home(100);
+    std::vector<double> micros;
+    const long before = allocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        home.app->step(1);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        ++frames;
+    }
+    report(state, micros, frames, allocations.load() - before);
+}
+BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_HomeScrollingFrame(benchmark::State& state) {
+    Home home(100);
+    engine::testing::TestApp& app = *home.app;
+    const engine::Vec2 start = app.screenPoint(app.find("scrollRect"));
+    app.post(engine::InputEvent::pointerDown(start));
+    app.step(1);
+    std::vector<double> micros;
+    const long before = allocations.load();
+    long frames = 0;
+    float dy = 0.f;
+    for (auto _ : state) {
+        // Up and down by 600 pixels, 12 pixels a frame: the list moves every frame.
+        dy += (frames / 50) % 2 ? -12.f : 12.f;
+        app.post(engine::InputEvent::pointerMove({start.x, start.y - 300.f + dy}));
+        const auto t0 = std::chrono::steady_clock::now();
+        app.step(1);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        ++frames;
+    }
+    report(state, micros, frames, allocations.load() - before);
+}
+BENCHMARK(BM_HomeScrollingFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
