@@ -7,12 +7,15 @@
 //     "players/infos" reply, under the same load: the ceiling the server is compared with;
 //   - many keep-alive connections and push streams at once (10,000 each by default), over
 //     HTTP and HTTPS: a round of requests over every connection, one message pushed to every
-//     stream, and the server's memory (RSS) with all of them open.
+//     stream, and the server's memory (RSS) with all of them open;
+//   - the server's memory before and after large bodies (1,000 of 85 KB, 448 proposals with
+//     a 1.4 MB picture, from 8 clients at once): what a request takes must be given back.
 //   quiz_server_bench [--clients N] [--requests N] [--cycles N] [--connections N]
 //                     [--server-cpus LIST] [--load-cpus LIST] [--threads N] [--server PATH]
 #include <fmt/core.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -498,6 +501,44 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     (void)hwm0;
 }
 
+void largeBodies(const Process& server, int port) {
+    const auto [before, hwm0] = server.memory();
+    auto c = makeClient(port, "");
+    c->Post("/guest/login", json{{"firebase_token", "large"}}.dump(), "application/json");
+    const auto h = headers("large");
+    json junk = json::array();
+    for (int i = 0; i < 3300; ++i) junk.push_back(json::array({1, 1, 1, 1, 1, 1, 1, 1}));
+    const std::string flat = json{{"type", "SOLO"}, {"solo_request", {{"category", "x"}, {"junk", junk}}}}.dump();
+    std::string jpeg = "\xff\xd8\xff";
+    std::mt19937 rng(7);
+    while (jpeg.size() < 1400 * 1024) jpeg.push_back(static_cast<char>(rng()));
+    std::string encoded(4 * ((jpeg.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), reinterpret_cast<const unsigned char*>(jpeg.data()),
+                    static_cast<int>(jpeg.size()));
+    const std::string picture = "data:image/jpeg;base64," + encoded;
+    const std::string proposal =
+        json{{"questionId", 0}, {"category_id", "history"}, {"correct_answer", {{"name", "Paris"}}},
+             {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
+             {"countries", "fr"}, {"name", "Capitale ?"}, {"language", "fr"}, {"picture", picture}}
+            .dump();
+    auto send = [&](const std::string& path, const std::string& body, int each) {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 8; ++i)
+            clients.emplace_back([&] {
+                auto cli = makeClient(port, "");
+                for (int k = 0; k < each; ++k) cli->Post(path, h, body, "application/json");
+            });
+        for (auto& t : clients) t.join();
+    };
+    send("/games/create", flat, 125);
+    const auto [afterFlat, hwm1] = server.memory();
+    send("/questions/create", proposal, 56);
+    const auto [after, hwm] = server.memory();
+    fmt::print("{:<36} HTTP  RSS {:.0f} MiB idle, {:.0f} after 1,000 bodies of {} KB, {:.0f} after 448 of {:.1f} MB "
+               "(peak {:.0f} MiB)\n",
+               "server memory, large bodies", before, afterFlat, flat.size() / 1000, after, proposal.size() / 1e6, hwm);
+}
+
 std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::path& dir, int port, bool tls,
                                     const std::string& name) {
     std::vector<std::string> args = {"taskset", "-c", s.serverCpus, s.server,
@@ -670,6 +711,7 @@ int main(int argc, char** argv) {
                 print("country_by_ip meanwhile", transport, few.clients, light, "req");
             }
             if (!full && s.connections > 0) manyConnections(s, server, tls ? ca : "");
+            if (!tls && !full) largeBodies(server, port);
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "bench: {}\n", e.what());

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 using namespace quizserver;
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Bodies reach 2 MiB. With glibc's threshold fixed, buffers that large are mapped on
+    // their own and go back to the system when freed; left to adjust, the threshold rises
+    // past them and each worker's arena keeps the largest request it ever read.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     umask(0077);  // the data directory holds players' data: the server's own user only
     try {
         std::filesystem::create_directories(o.dataDir);
