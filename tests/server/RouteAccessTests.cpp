@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -179,6 +180,7 @@ TEST(RouteAccess, EveryRegisteredRouteIsCheckedBeforeItsHandlerRuns) {
     for (const auto& [key, c] : cases) EXPECT_TRUE(walked.count(key)) << key << ": no longer a route; drop it from the cases";
     EXPECT_GT(foreign, 0);
     EXPECT_GT(review, 0);
+    std::printf("routes walked: %zu (%d on another player's things, %d review calls)\n", table.size(), foreign, review);
     // The caller's own calls (B's, run last) leave A's things alone too.
     for (const auto& route : table) {
         const auto it = cases.find(route.method + " " + route.pattern);
