@@ -20,6 +20,7 @@
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"
 #include "client/player/PlayerManager.h"
+#include "client/screens/duel/GameList.h"
 #include "client/screens/home/BadgeIndicatorAnimation.h"
 #include "client/screens/home/HomeScreen.h"
 #include "client/ui/ScrollSnapRect.h"
@@ -205,7 +206,32 @@ TEST_F(Home, ThePendingRewardIsTakenOncePerRecord) {
     EXPECT_FALSE(openPopups().count("DailyRewardPopup")) << "the same record opens it once";
 }
 
+TEST_F(Home, WithoutASignedInPlayerTheScreenStartsEmptyAndOpensNothing) {
+    players->Player.reset();
+    env.transport.reply("GET", kGames, 200, "[]").sticky = true;
+    engine::SceneManager::load("HomeScene");
+    settle();
+    EXPECT_TRUE(home().firstLoadGamesIsDone);
+    EXPECT_TRUE(openPopups().empty());
+    EXPECT_EQ(text("userName"), "");
+    EXPECT_TRUE(env.app.isVisible(env.app.find("EmptyDuels")));
+}
+
 // ---- what the start shows ----
+
+TEST_F(Home, TheEmptyDuelCardShowsOnlyWhileTheListHasNoGroup) {
+    const json duel = {{"session_id", 5},
+                       {"deleted_date", "2099-01-01T00:00:00Z"},
+                       {"games",
+                        {{{"game_state", "FINISH"}, {"player", player("me", "Ama")}},
+                         {{"game_state", "FINISH"}, {"player", player("o", "Oda")}}}}};
+    open(me(), json::array({duel}));
+    EXPECT_FALSE(home().gameList->emptyState->activeSelf());
+    env.transport.reply("DELETE", "https://game.test/games/5", 200, "{}");
+    env.app.tap("clear");
+    settle();
+    EXPECT_TRUE(env.app.isVisible(env.app.find("EmptyDuels"))) << "the last duel cleared";
+}
 
 TEST_F(Home, StartShowsThePlayerTheDailyCategoryAndFillsThePodium) {
     env.transport.reply("GET", kPodium, 200,
