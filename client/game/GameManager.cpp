@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/foundation/Reply.h"
@@ -21,6 +23,15 @@ namespace {
 
 constexpr const char* kChristmas = "christmas";
 constexpr const char* kOutOfLivesPopup = "popup/OutOfLivesPopup";
+
+// Whether every game of a session reply carries its score (the wire reader takes a missing one for 0).
+bool scoresEveryGame(const std::string& body) {
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("games") || !json["games"].is_array()) return true;
+    for (const auto& game : json["games"])
+        if (!game.is_object() || !game.contains("score") || !game["score"].is_number()) return false;
+    return true;
+}
 
 const Player* signedInPlayer() {
     PlayerManager* players = PlayerManager::Instance;
@@ -108,6 +119,11 @@ void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallb
         "games/response", Wire::write(answer), [this, callback = std::move(callback)](const engine::WebRequest& r) {
             orvanel::GameSession session;
             if (!takeSession(r, "games/response", session)) return;
+            if (!scoresEveryGame(r.body())) {
+                // A score read as 0 would show a wrong result and end screen: kept as a failed post.
+                Log::info("games/response: a game of the reply has no score; the session is kept: {}", r.body());
+                return;
+            }
             Log::info("Logging gameSession: {}", r.body());
             GameSession = std::move(session);
             adoptOwnPlayer();

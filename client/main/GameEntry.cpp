@@ -31,6 +31,13 @@ constexpr ScreenScene kScreens[] = {
     {"PlayerInfoScene", "scenes/PlayerInfoScene"},
     {"LoginScene", "scenes/LoginScene"},
     {"HomeScene", "scenes/HomeScene"},
+    {"StartSoloScene", "scenes/StartSoloScene"},
+    {"StartChristmasScene", "scenes/StartChristmasScene"},
+    {"GameScene", "scenes/GameScene"},
+    {"EndgameSoloScene", "scenes/EndgameSoloScene"},
+    {"EndgameChristmasScene", "scenes/EndgameChristmasScene"},
+    {"EndgameScene", "scenes/EndgameScene"},
+    {"GameResultScene", "scenes/GameResultScene"},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/main/OutsideServices.h"
 #include "client/player/RegisterTypes.h"
 #include "client/screens/duel/RegisterTypes.h"
+#include "client/screens/economy/RegisterTypes.h"
 #include "client/screens/game/RegisterTypes.h"
 #include "client/screens/home/RegisterTypes.h"
 #include "client/screens/login/RegisterTypes.h"
@@ -37,6 +38,7 @@ void registerAllTypes() {
     registerProfileScreenTypes();
     registerDuelScreenTypes();
     registerHomeScreenTypes();
+    registerEconomyScreenTypes();
 
     engine::ComponentRegistry::add<OutsideServices>("OutsideServices");
 }

@@ -27,19 +27,15 @@ const std::set<std::string> kNotYetBuilt = {
     "AchievementsScene",       // the home screen's achievements button
     "ChallengeScene",          // account linking from the duel list, the home screen's buttons
     "ChatScene",               // the duel header's chat bubble
-    "GameScene",               // a solo game
     "LostYourTurnScene",       // the duel header hides the chat there
     "ProfilScene",             // a tap on a player picture
     "ScoresScene",             // the home screen's rankings button
     "ShopScene",               // the home screen's shop button
-    "StartSoloScene",          // the game choice's solo game
     "StatusChallengeScene",    // a tap on a duel of the home screen's list
     "WheelScene",              // the home screen's wheel button
     "StartChallengeScene",     // a new duel
     "popup/BadgePopup",        // the home screen's start, a badge not seen yet
     "popup/DailyRewardPopup",  // the home screen's start, a reward to collect
-    "popup/NoCoinsPopup",      // the home screen's start without coins
-    "popup/OutOfLivesPopup",   // a game started without lives
     "popup/RankingPopup",      // the home screen's start after a league closed
     "popup/RateUsPopup",       // the home screen's start, every few games
 };
