@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "client/foundation/PrefKeys.h"
+#include "client/foundation/Rng.h"
 #include "client/main/GameEntry.h"
 #include "engine/core/App.h"
 #include "engine/core/InputEvent.h"
@@ -58,6 +59,8 @@ Usage: quiz [options]
                          in the settings for later runs
   --store-rounds N       (tests) print the round the stores hold, then write N more rounds of a
                          counter to the settings and the secret store, printing each, and exit
+  --seed N               seed of the game's random draws (the answers' order), so that a
+                         scripted run taps the same answers in the same places each time
   --help                 this text
 
 Exit status: 0 success, 1 failure, 2 bad command line, 3 a script step failed.
@@ -78,6 +81,7 @@ struct Options {
     double settle = 1.5;
     std::string language;  // "fr", "en" or empty: the stored or the device's
     int storeRounds = -1;
+    std::optional<std::uint32_t> seed;
 };
 
 
@@ -234,6 +238,7 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
     if (!engine::Settings::open(o.dataDir)) engine::Log::warning("settings: cannot open {}", o.dataDir);
     if (!engine::SecretStore::open(o.dataDir)) engine::Log::warning("secrets: cannot open {}", o.dataDir);
     applyLanguage(o);
+    if (o.seed) orvanel::Rng::seed(*o.seed);
     engine::CurlTransport::Options http;
     http.caFile = o.caFile;
     engine::Http::setTransport(std::make_shared<engine::CurlTransport>(http));
@@ -325,6 +330,12 @@ int main(int argc, char** argv) {
             const auto r = std::from_chars(v.data(), v.data() + v.size(), o.settle);
             if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(o.settle >= 0.0 && o.settle <= 60.0))
                 return usageError("--settle: \"" + v + "\" is not a number of seconds (0..60)");
+        } else if (a == "--seed") {
+            if (!value(v)) return usageError("--seed needs a number");
+            std::uint32_t n = 0;
+            const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return usageError("--seed: \"" + v + "\" is not a number");
+            o.seed = n;
         } else if (a == "--language") {
             if (!value(v)) return usageError("--language needs fr or en");
             auto l = parseLanguage(v);

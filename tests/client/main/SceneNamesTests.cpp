@@ -24,7 +24,7 @@ namespace {
 // removes its line here; the test fails on a line whose name now resolves or that nothing names
 // any more, so the table ends empty when the game is complete.
 const std::set<std::string> kNotYetBuilt = {
-    "AchievementsScene",       // the home screen's achievements button
+    "AchievementsScene",       // the home screen's achievements button, a profile header
     "ChallengeScene",          // account linking from the duel list, the home screen's buttons
     "ChatScene",               // the duel header's chat bubble
     "LostYourTurnScene",       // the duel header hides the chat there
