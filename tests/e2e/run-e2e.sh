@@ -5,12 +5,17 @@
 # The script may use @OUT@ for the run's folder (screenshots go there), and these lines, which
 # the client reads as comments:
 #   #> server-args ARGS...     more options for quiz-server (the last of an option wins)
+#   #> client-args ARGS...     more options for the client (--language fr, --seed N)
+#   #> env NAME=VALUE          an environment variable for the client (the outside-service
+#                              stand-ins' knobs: QUIZ_ADS_REWARD_STOCK=1, ...)
 #   #> real-clock              the client runs on the real clock (waits are real seconds), for
 #                              scripts that wait for the server's own timers
 #   #> log TEXT                a line the client must have logged
 #   #> log-count N TEXT        logged exactly N times
 #   #> log-min N TEXT          logged at least N times
 #   #> sql QUERY => RESULT     what the server's store answers afterwards (rows joined by ",")
+#   #> sql-log QUERY => TEXT   the client logged TEXT followed by what the store answers (what
+#                              the screens showed is what the server holds)
 set -euo pipefail
 quiz="$1" server="$2" make_certs="$3" script="$4"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quiz-e2e.XXXXXX")"
@@ -38,9 +43,12 @@ mkdir -p "$work/out"
 sed "s#@OUT@#$work/out#g" "$script" > "$work/run.script"
 clock=(--fast-clock)
 grep -q '^#> real-clock' "$script" && clock=()
+read -r -a client_extra <<<"$(sed -n 's/^#> client-args //p' "$script" | tr '\n' ' ')"
+client_env=()
+while IFS= read -r assignment; do client_env+=("$assignment"); done < <(sed -n 's/^#> env //p' "$script")
 status=0
-"$quiz" --data-dir "$work/client" --server "$url" --ca-file "$work/tls/ca.pem" \
-  --headless "${clock[@]}" --script "$work/run.script" >"$work/client.log" 2>&1 || status=$?
+env "${client_env[@]}" "$quiz" --data-dir "$work/client" --server "$url" --ca-file "$work/tls/ca.pem" \
+  --headless "${clock[@]}" "${client_extra[@]}" --script "$work/run.script" >"$work/client.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "e2e: client exited with $status; client log:"; tail -n 80 "$work/client.log"
   echo "e2e: server log:"; tail -n 40 "$work/server.log"
@@ -70,4 +78,12 @@ while IFS= read -r check; do
     echo "e2e: the server's store answers \"$got\" to: $query (wanted \"$expected\")"; tail -n 40 "$work/server.log"; exit 1
   fi
 done < <(sed -n 's/^#> sql //p' "$script")
+while IFS= read -r check; do
+  query="${check%% => *}" prefix="${check#* => }"
+  got="$(python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print(",".join(str(v) for r in c.execute(sys.argv[2]) for v in r))' \
+    "$work/server/quiz.sqlite" "$query")"
+  if ! grep -qF -- "$prefix$got" "$work/client.log"; then
+    echo "e2e: the client never logged \"$prefix$got\" (the store answers \"$got\" to: $query)"; tail -n 40 "$work/client.log"; exit 1
+  fi
+done < <(sed -n 's/^#> sql-log //p' "$script")
 echo "e2e: $(basename "$script") passed"

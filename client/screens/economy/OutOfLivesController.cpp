@@ -57,6 +57,8 @@ void OutOfLivesController::declare(engine::Fields<OutOfLivesController>& f) {
 
 void OutOfLivesController::start() {
     Popup::start();
+    if (PlayerManager::Instance && PlayerManager::Instance->Player)
+        engine::Log::info("OutOfLivesPopup: counting down to {}", PlayerManager::Instance->Player->next_lives_date.str());
     CheckRewardActivationTime();
     CheckLoadReward();
     FirebaseManager::LogOpenOutofLivesPopup();

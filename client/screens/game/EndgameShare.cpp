@@ -27,7 +27,7 @@ engine::Routine shareScreenshot(std::string text, std::function<void()> onShared
     // The capture answers after the frame is drawn; `state` outlives this routine if it ends first.
     auto state = std::make_shared<int>(0);  // 0 waiting, 1 written, -1 failed
     ui->captureAtEndOfFrame(path, [state](bool ok) { *state = ok ? 1 : -1; });
-    co_await engine::waitUntil([state] { return *state != 0; });
+    while (*state == 0) co_await engine::nextFrame();
     if (*state < 0) {
         engine::Log::info("share: the screenshot {} could not be written", path);
         co_return;

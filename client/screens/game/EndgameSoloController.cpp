@@ -80,6 +80,8 @@ void EndgameSoloController::start() {
     if (ScorePercent) ScorePercent->setText(std::to_string(score * 10) + " ");
     if (score == 10) FirebaseManager::LogSoloGamePerfect();
     if (Gems) Gems->setText(wonLine(game ? game->gems : 0));
+    engine::Log::info("{}: {} right shown as {}%, coins won \"{}\", gems won \"{}\"", node().name(), score, score * 10,
+                      wonLine(game ? game->coins : 0), wonLine(game ? game->gems : 0));
     if (AdsServiceController::Instance) AdsServiceController::Instance->ShowInterstitial();
 }
 

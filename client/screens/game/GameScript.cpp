@@ -127,8 +127,12 @@ void GameScript::gotQuestion(const Question& question) {
                           question.category.str());
     currentQuestion = question;
     remainingQuestionTime = 0.f;
-    if (!ShowQuestion(question)) return;
-    if (questionUI) questionUI->DeactivateChrono();
+    SingleChoiceQuestionUI* shown = ShowQuestion(question);
+    if (!shown) return;
+    // Where the right answer landed, for the developer console (scripted runs seed the order).
+    engine::Log::info("GameScene: question {} of {} shown, the right answer in place {}", question.question_id,
+                      currentIndex + 1, shown->correctAnswerIndex);
+    shown->DeactivateChrono();
     if (PlayerNameText && Game && Game->player)
         PlayerNameText->setText(upperCase(PlayerManager::createConcatPlayerName(*Game->player)));
     showScore();
@@ -140,6 +144,18 @@ void GameScript::showScore() {
 }
 
 SingleChoiceQuestionUI* GameScript::view() const { return dynamic_cast<SingleChoiceQuestionUI*>(questionUI); }
+
+void GameScript::retireAnswers() {
+    // A judged question's buttons no longer answer: under another name, a script waiting for
+    // "Answer0" waits for the next question, not for the one still shown with its verdict.
+    SingleChoiceQuestionUI* ui = view();
+    if (!ui || !ui->AnswerButtonsList) return;
+    for (std::size_t i = 0; i < ui->AnswerButtonsList->childCount(); ++i) {
+        engine::Node& cell = ui->AnswerButtonsList->child(i);
+        if (cell.name().starts_with("Answer") && !cell.name().starts_with("Answered"))
+            cell.setName("Answered" + cell.name().substr(6));
+    }
+}
 
 // ---- the clock ----
 
@@ -162,6 +178,7 @@ void GameScript::onWholeSecond() {
 
 void GameScript::TimeOver() {
     if (auto* ui = view()) ui->OnQuestionAnswered(ui->correctAnswerIndex);  // no press counts any more
+    retireAnswers();
     if (!GameManager::Instance) return;
     GameManager::Instance->AnswerQuestion(result(false, 0, {}), guarded(this, [this](const GameSession&) {
         ClearBonusLists();
@@ -186,6 +203,9 @@ orvanel::GameResultRequest GameScript::result(bool right, int duration, std::str
 engine::Routine GameScript::OnPlayerAnswered(int iCopy, std::string chosen) {
     StopCountdown();
     correct = questionUI && questionUI->OnQuestionAnswered(iCopy);
+    retireAnswers();
+    engine::Log::info("GameScene: question {} answered {} with answer {}", currentQuestion.question_id,
+                      correct ? "right" : "wrong", iCopy);
     if (correct) {
         PlayUiSound("Correct");
         FirebaseManager::LogPlayerFoundAnswer();
@@ -266,6 +286,7 @@ void GameScript::SelectCorrectAnswer() {
     PlayUiSound("Correct");
     if (auto* ui = view()) ui->OnQuestionAnswered(ui->correctAnswerIndex);
     else if (questionUI) questionUI->HighlightCorrectAnswer();
+    retireAnswers();
     spent = remainingQuestionTime;
     remainingQuestionTime = 0.f;
     if (!GameManager::Instance) return;
@@ -318,6 +339,12 @@ void GameScript::Surrender() {
     GameManager::rightAnswerCount = 1;
     GameManager::fiftyAnswerCount = 1;
     soloGameCount = 0;
+    int green = 0;
+    if (dot_content)
+        for (std::size_t i = 0; i < dot_content->childCount(); ++i)
+            if (auto* dot = dot_content->child(i).getComponent<engine::Image>())
+                green += dot->sprite == rightAnswer_dot ? 1 : 0;
+    engine::Log::info("GameScene: the game ends with {} green dots of {}", green, DOT_COUNT);
     openScene(currentQuestion.category == kChristmas ? "EndgameChristmasScene" : "EndgameSoloScene");
 }
 

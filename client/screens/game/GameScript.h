@@ -85,6 +85,7 @@ private:
     engine::Routine secondChanceWait();
     orvanel::GameResultRequest result(bool right, int duration, std::string response) const;
     SingleChoiceQuestionUI* view() const;
+    void retireAnswers();
 
     bool ended_ = false;
 };

@@ -65,7 +65,10 @@ TEST_F(SoloGame, AnAnswerPostsWhatWasChosenWithTheWholeSecondsItWasAnswerable) {
     s.serveAnswer(1);
     s.serveQuestion(2);
     s.answerWrong();
+    EXPECT_FALSE(s.g.env.app.exists("Answer0")) << "a judged question's buttons are no answers any more";
+    EXPECT_TRUE(s.g.env.app.exists("Answered0"));
     s.settle();
+    EXPECT_TRUE(s.g.env.app.exists("Answer0")) << "the next question's";
     const auto posted = s.posted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0]["correct"], false);
