@@ -18,6 +18,24 @@ std::optional<ClientConfig>& loaded() {
     return config;
 }
 
+// The links as the config file gives them, and the server they were joined with.
+struct Links {
+    std::string privacy, store, share;
+    std::string server;
+};
+Links& links() {
+    static Links l;
+    return l;
+}
+
+void joinLinks(ClientConfig& config) {
+    const Links& l = links();
+    const std::string& base = l.server.empty() ? config.production_url : l.server;
+    config.privacy_policy_url = ClientConfig::joinUrl(base, l.privacy);
+    config.store_url = ClientConfig::joinUrl(base, l.store);
+    config.share_link = ClientConfig::joinUrl(base, l.share);
+}
+
 void readKey(const nlohmann::json& j, const char* key, std::string& out) {
     auto it = j.find(key);
     if (it == j.end()) {
@@ -58,10 +76,30 @@ const ClientConfig& ClientConfig::get() {
             config = parse(*text);
         else
             config = ClientConfig{};
+        links() = {config->privacy_policy_url, config->store_url, config->share_link, links().server};
+        joinLinks(*config);
     }
     return *config;
 }
 
-void ClientConfig::reload() { loaded().reset(); }
+void ClientConfig::useServer(std::string_view baseUrl) {
+    get();
+    links().server = std::string(baseUrl);
+    joinLinks(*loaded());
+}
+
+std::string ClientConfig::joinUrl(std::string_view baseUrl, std::string_view link) {
+    if (link.empty() || link.find("://") != std::string_view::npos) return std::string(link);
+    std::string url(baseUrl);
+    if (url.empty()) return std::string(link);
+    if (url.back() != '/') url.push_back('/');
+    while (!link.empty() && link.front() == '/') link.remove_prefix(1);
+    return url + std::string(link);
+}
+
+void ClientConfig::reload() {
+    loaded().reset();
+    links() = {};
+}
 
 }  // namespace orvanel

@@ -1,5 +1,6 @@
 #include "client/main/OutsideServices.h"
 
+#include "client/foundation/ClientConfig.h"
 #include "client/foundation/NetworkManager.h"
 #include "engine/platform/Log.h"
 #include "engine/services/ServiceConfig.h"
@@ -9,6 +10,7 @@ namespace orvanel {
 
 void OutsideServices::onSingletonAwake() {
     if (!launch.serverUrl.empty()) NetworkManager::overrideServerUrl(launch.serverUrl);
+    ClientConfig::useServer(NetworkManager::getUrl());  // the privacy page and other links live there too
     engine::ServiceStandIns::Options options;
     options.dataDir = launch.dataDir.empty() ? engine::ServiceConfig::dataDir() : std::filesystem::path(launch.dataDir);
     // The push channel and the identity provider live on the game server.

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         config.flagsDir = (assets / "resources" / "flags").string();
         config.picturesDir = (assets / "server" / "pictures").string();
         config.proposalsDir = (std::filesystem::path(o.dataDir) / "proposals").string();
+        config.pagesDir = (assets / "server" / "pages").string();
         config.botDelaySeconds = o.botDelay;
         config.minAnswerSeconds = o.minAnswerSeconds;
         config.welcomeDuels = o.seed;

@@ -13,6 +13,7 @@ struct Config {
     std::string flagsDir;                         // served as static/flags/
     std::string picturesDir;                      // served as static/pictures/ (optional)
     std::string proposalsDir;                     // pictures of proposals, written here, served as static/proposals/
+    std::string pagesDir;                         // web pages (privacy policy), served as static/<name>.html
     int botDelaySeconds = 6;                      // how long a bot waits before playing its turn
     // Against coin and experience farming: an answer sooner than this after its question was
     // served earns nothing (0: no such rule); Christmas games, which need no life, are so

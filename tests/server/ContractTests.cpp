@@ -187,6 +187,18 @@ TEST_F(Contract, GameAndChatReplies) {
     EXPECT_TRUE(ok("GET", "games", a).empty());
 }
 
+// The game's privacy link ("static/privacy.html" on the server in use) opens a real page.
+TEST_F(Contract, ThePrivacyPageIsServedAsHtml) {
+    const auto page = server.call("GET", "static/privacy.html");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+    EXPECT_NE(page.raw.find("Politique de confidentialité"), std::string::npos);
+    EXPECT_NE(page.raw.find("Privacy policy"), std::string::npos);
+    for (const char* path : {"static/missing.html", "static/.privacy.html", "static/privacy.txt", "static/..%2Fprivacy.html",
+                             "static/avatars/privacy.html"})
+        EXPECT_EQ(server.call("GET", path).status, 404) << path;
+}
+
 TEST_F(Contract, QuestionPicturesAndAvatarsAreAbsoluteUrlsServedAsImages) {
     const std::string me = server.guestToken("pics");
     const json avatars = ok("GET", "avatars", me);

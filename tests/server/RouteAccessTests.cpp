@@ -87,6 +87,7 @@ struct World3 {
             {"GET country_by_ip", {Kind::Public, "country_by_ip", ""}},
             {"POST push/register", {Kind::Public, "push/register", R"({"app_instance_id":"walk"})"}},
             {"GET push/stream", {Kind::Public, "push/stream", ""}},
+            {"GET static/{}", {Kind::Public, "static/privacy.html", ""}},
             {"GET static/{}/{}", {Kind::Public, "static/avatars/avatar-01.svg", ""}},
 
             {"GET games/{}", {Kind::Foreign, "games/" + sid, ""}},

@@ -41,6 +41,7 @@ Config fixtureConfig(const std::string& questionsDir) {
     c.questionsDir = questionsDir.empty() ? fixtures() + "/questions" : questionsDir;
     c.avatarsDir = fixtures() + "/avatars";
     c.flagsDir = fixtures() + "/flags";
+    c.pagesDir = std::string(QUIZ_ASSETS_DIR) + "/server/pages";  // the pages the game links to
     c.botDelaySeconds = 6;
     // The rules tests play any category, and answer at once, on the fixture's one day; the
     // rules against farming have tests of their own.

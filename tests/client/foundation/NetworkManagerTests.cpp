@@ -307,6 +307,30 @@ TEST(NetworkManager, ConfigFileGivesEverySetting) {
     EXPECT_EQ(orvanel::ClientConfig::parse("[1,2").production_url, "https://localhost:47443/");
 }
 
+// Pages such as the privacy policy live on the game server the run talks to.
+TEST(NetworkManager, ConfigLinksFollowTheServerInUse) {
+    const struct {
+        const char* base;
+        const char* link;
+        const char* joined;
+    } cases[] = {
+        {"https://game.test/", "static/privacy.html", "https://game.test/static/privacy.html"},
+        {"https://127.0.0.1:5000", "/static/privacy.html", "https://127.0.0.1:5000/static/privacy.html"},
+        {"https://game.test/", "https://elsewhere.test/store", "https://elsewhere.test/store"},
+        {"https://game.test/", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(orvanel::ClientConfig::joinUrl(c.base, c.link), c.joined) << c.link;
+
+    orvanel::ClientConfig::reload();
+    EXPECT_EQ(orvanel::ClientConfig::get().privacy_policy_url, "https://localhost:47443/static/privacy.html")
+        << "before start-up names a server: the config's own";
+    orvanel::ClientConfig::useServer("http://127.0.0.1:47611/");
+    EXPECT_EQ(orvanel::ClientConfig::get().privacy_policy_url, "http://127.0.0.1:47611/static/privacy.html");
+    orvanel::ClientConfig::useServer("https://other.test:8443/");
+    EXPECT_EQ(orvanel::ClientConfig::get().privacy_policy_url, "https://other.test:8443/static/privacy.html");
+    orvanel::ClientConfig::reload();
+}
+
 TEST(NetworkManager, EscapesOutsideTextAsOnePathSegment) {
     const std::pair<const char*, const char*> cases[] = {
         {"Marie", "Marie"},

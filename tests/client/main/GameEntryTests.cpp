@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "client/analytics/FirebaseManager.h"
+#include "client/foundation/ClientConfig.h"
 #include "client/main/GameEntry.h"
 #include "client/economy/AdsServiceController.h"
 #include "client/main/OutsideServices.h"
 #include "client/player/PlayerManager.h"
 #include "engine/core/Layout.h"
 #include "engine/core/SceneManager.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/services/AdNetwork.h"
 #include "engine/services/Analytics.h"
@@ -80,6 +83,20 @@ TEST_F(EntryFixture, FirstScreenBringsTheServicesOnceAndTheyOutliveIt) {
     // The game's requests go to the server the command line named.
     env.app.stepUntilIdle();
     EXPECT_FALSE(env.transport.requestsTo("https://game.test//country_by_ip/").empty());
+}
+
+TEST_F(EntryFixture, ThePrivacyLinkOpensThePageOfTheServerInUse) {
+    std::vector<std::string> opened;
+    engine::Device::setOpenUrlHandler([&](std::string_view url) { opened.emplace_back(url); });
+    env.app.loadScene(first);
+    env.app.step(1);
+    engine::SceneManager::load("LoginScene");
+    env.app.step(3);
+    env.app.tap("privacy");
+    env.app.step(1);
+    engine::Device::setOpenUrlHandler({});
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(orvanel::testing::testServer) + "static/privacy.html"});
+    ClientConfig::reload();
 }
 
 TEST_F(EntryFixture, FirstStartOnAFrenchSystemShowsTheLoadingScreenInFrench) {
