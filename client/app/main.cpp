@@ -252,6 +252,7 @@ int play(const Options& o, const orvanel::LaunchOptions& launch) {
 
     const auto size = o.window ? *o.window : (o.headless ? std::make_pair(1080, 1920) : std::make_pair(540, 960));
     engine::UiOptions ui;
+    ui.title = "Orvanel";
     ui.window = !o.headless;
     ui.sound = !o.headless;
     engine::UiSystem::setDefaults(ui);

@@ -293,6 +293,11 @@ void SocialConsentDialog::show(LocalSocialLogin& owner, const std::string& appNa
     }
     if (!list.empty()) choose(0);
     setStatus({});
+    // A message about what was typed goes once the player types again.
+    for (InputField* field : {nameField, emailField})
+        if (field) field->onValueChanged.add([this](const std::string&) {
+                if (!busy_) setStatus({});
+            });
 }
 
 // The list area is sized for the most rows shown; with fewer (or none) the fields below move up

@@ -32,7 +32,8 @@ class SocialConsentDialog;
 // "<data dir>/social/identities.json". App events (activations; with automatic logging on, also
 // sign-in outcomes) go to "<data dir>/social/app_events.jsonl".
 //
-// Knobs: social_init_result (ok | failed), social_app_name ("Quiz").
+// Knobs: social_init_result (ok | failed), social_app_name ("Quiz"; the game names itself in
+// config/services).
 class LocalSocialLogin final : public SocialLogin {
 public:
     struct Identity {

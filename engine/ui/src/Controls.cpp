@@ -7,6 +7,7 @@
 #include "engine/ui/widgets/Button.h"
 #include "engine/ui/widgets/Canvas.h"
 #include "engine/ui/widgets/CanvasGroup.h"
+#include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Toggle.h"
 
@@ -30,6 +31,7 @@ void Selectable::onEnable() { refreshTint(); }
 void Selectable::onDisable() {
     pressed_ = false;
     hovered_ = false;
+    refreshTint();
     if (targetGraphic) targetGraphic->tint = Color::white();
 }
 
@@ -44,6 +46,16 @@ void Selectable::refreshTint() {
     if (!shownInteractable_) targetGraphic->tint = disabledColor;
     else if (pressed_) targetGraphic->tint = pressedColor;
     else targetGraphic->tint = normalColor;
+    auto* image = pressedSprite.empty() ? nullptr : dynamic_cast<Image*>(targetGraphic);
+    if (!image) return;
+    const bool showPressed = pressed_ && shownInteractable_;
+    if (showPressed && !showsPressedSprite_) {
+        restingSprite_ = image->sprite;
+        image->setSprite(pressedSprite);
+    } else if (!showPressed && showsPressedSprite_ && image->sprite == pressedSprite) {
+        image->setSprite(restingSprite_);  // unless code gave the image another picture meanwhile
+    }
+    showsPressedSprite_ = showPressed;
 }
 
 bool Selectable::onPointerEnter(PointerEvent&) {

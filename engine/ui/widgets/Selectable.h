@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/SpriteRef.h"
 #include "engine/core/Fields.h"
 #include "engine/core/PressableLike.h"
 #include "engine/ui/input/PointerHandler.h"
@@ -9,9 +10,12 @@
 namespace engine {
 
 // Base of the controls: interactable flag, and a colour tint of the target graphic for the
-// normal, pressed and disabled states (disabled: white at alpha 100 over the control).
+// normal, pressed and disabled states (disabled: white at alpha 100 over the control). An image
+// target can show another sprite while pressed instead (the game's buttons: their pressed sprite
+// is a shade darker and sits 8 units lower).
 //
-//   "interactable": false, "targetGraphic": "#Background", "pressedColor": "#D9D9D9"
+//   "interactable": false, "targetGraphic": "#Background", "pressedColor": "#D9D9D9",
+//   "pressedSprite": "ui/button_primary_pressed"
 class Selectable : public Component, public PointerHandler, public PressableLike {
 public:
     bool interactableFlag = true;
@@ -19,6 +23,7 @@ public:
     Color normalColor = Color::white();
     Color pressedColor = Color::rgba8(0xD9, 0xD9, 0xD9);
     Color disabledColor = Color::rgba8(0xFF, 0xFF, 0xFF, 100);
+    SpriteRef pressedSprite;  // empty: the image keeps its sprite
 
     template <typename T>
     static void declareSelectable(Fields<T>& f) {
@@ -27,6 +32,7 @@ public:
         f.value("normalColor", &T::normalColor);
         f.value("pressedColor", &T::pressedColor);
         f.value("disabledColor", &T::disabledColor);
+        f.sprite("pressedSprite", &T::pressedSprite);
     }
 
     // The flag and every enclosing alpha group that allows interaction.
@@ -52,6 +58,8 @@ private:
     bool pressed_ = false;
     bool hovered_ = false;
     bool shownInteractable_ = true;
+    bool showsPressedSprite_ = false;
+    SpriteRef restingSprite_;
 };
 
 }  // namespace engine

@@ -106,6 +106,43 @@ TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
     for (int d = 0; d < 3; ++d) EXPECT_NE(seen[0][d], seen[1][d]) << "dialog " << d;
 }
 
+// The game says "tu" to the player; its dialogs too.
+TEST_F(DialogFixture, FrenchSpeaksToThePlayerAsTu) {
+    ServiceText::setLanguage(ServiceText::Language::French);
+    knobs.set("ads_load_delay_ms", "0");
+    ServiceConfig::setServerUrl("https://quiz.test/");
+    std::vector<std::string> shown;
+    LocalSocialLogin social;
+    social.init([](bool) {}, {});
+    app.step(1);
+    social.logInWithReadPermissions({}, {});
+    app.step(1);
+    shown.push_back(app.readText("SocialConsentPermissions"));
+    EXPECT_EQ(shown.back(), "Orvanel souhaite que tu te connectes.");
+    shown.push_back(app.readText("SocialConsentNamePlaceholder"));
+    EXPECT_EQ(shown.back(), "Ton nom");
+    app.tap("SocialConsentContinue");
+    shown.push_back(app.readText("SocialConsentStatus"));
+    EXPECT_EQ(shown.back(), "Saisis le nom avec lequel te connecter.");
+    app.tap("SocialConsentCancel");
+    app.step(1);
+
+    SimulatedAdNetwork network;
+    network.init("0a1b2c3d4");
+    network.loadInterstitial();
+    ASSERT_TRUE(app.stepUntil([&] { network.flushEvents(); return network.isInterstitialReady(); }, 2000,
+                              "interstitial ready"));
+    network.showInterstitial("Turn_Complete");
+    app.step(1);
+    shown.push_back(app.readText("AdBody"));
+    EXPECT_EQ(shown.back(), "Un mot de notre sponsor. Ta partie reprend juste après.");
+    app.tap("AdClose");
+    for (const std::string& text : shown)
+        for (const char* formal : {"vous", "Vous", "votre", "Votre", "vos "})
+            EXPECT_EQ(text.find(formal), std::string::npos) << text;
+    ServiceText::setLanguage(ServiceText::Language::English);
+}
+
 // The engine reads none of the game's settings: only what the game told it counts.
 TEST_F(DialogFixture, OnlyTheLanguageTheGameToldCounts) {
     Settings::setString("language_code", "fr");

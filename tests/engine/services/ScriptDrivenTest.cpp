@@ -54,7 +54,7 @@ TEST(ScriptDriven, DialogsArePlayedByName) {
     social.logInWithReadPermissions({"public_profile"}, [&](const SocialLoginResult& r) { signedIn = r; });
     EXPECT_EQ(runScript(app, R"(
 wait-for SocialConsentContinue
-expect-text SocialConsentPermissions Quiz would like your public profile.
+expect-text SocialConsentPermissions Orvanel would like your public profile.
 type SocialConsentName Ada Lovelace
 tap-text Continue
 wait 0.2

@@ -17,6 +17,7 @@
 #include "engine/services/LocalSocialLogin.h"
 #include "engine/services/PushChannel.h"
 #include "engine/testing/TestApp.h"
+#include "engine/ui/widgets/Image.h"
 #include "tests/engine/services/ServicesTestSupport.h"
 
 extern char** environ;
@@ -62,7 +63,7 @@ TEST_F(SocialFixture, ConsentWithANewIdentityGetsATokenFromTheServer) {
     ASSERT_TRUE(social.dialogOpen());
     EXPECT_EQ(covers, std::vector<bool>{true}) << "the dialog covers the app";
     EXPECT_EQ(app.readText("SocialConsentPermissions"),
-              "Quiz would like your public profile, email address and friends list.");
+              "Orvanel would like your public profile, email address and friends list.");
     EXPECT_FALSE(app.exists("SocialIdentity")) << "no identity used before";
 
     app.typeText(app.find("SocialConsentName"), "  Ada Lovelace ");
@@ -187,6 +188,64 @@ TEST_F(SocialFixture, RefusedOrEmptyNamesKeepTheDialogForAnotherTry) {
     app.tap("SocialConsentCancel");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].cancelled);
+}
+
+TEST_F(SocialFixture, AMessageAboutTheNameGoesOnceThePlayerTypes) {
+    LocalSocialLogin social;
+    start(social);
+    signIn(social);
+    app.tap("SocialConsentContinue");
+    ASSERT_TRUE(app.exists("SocialConsentStatus"));
+    EXPECT_EQ(app.readText("SocialConsentStatus"), "Enter the name to sign in with.");
+    app.typeText(app.find("SocialConsentName"), "A");
+    EXPECT_FALSE(app.exists("SocialConsentStatus")) << "still shown: " << app.readText("SocialConsentStatus");
+    app.tap("SocialConsentCancel");
+}
+
+// Held, a dialog button shows its pressed sprite (a shade darker, 8 units lower) and nothing is
+// greyed; released, it is back as it was. A text field does not grey when pressed either.
+TEST_F(SocialFixture, PressedLooksLastOnlyWhileHeld) {
+    LocalSocialLogin social;
+    start(social);
+    signIn(social);
+    auto image = [&](const char* node) { return app.find(node).getComponent<Image>(); };
+    const struct {
+        const char* node;
+        const char* resting;
+        const char* pressed;
+    } cases[] = {
+        {"SocialConsentContinue", "ui/button_primary", "ui/button_primary_pressed"},
+        {"SocialConsentCancel", "ui/button_secondary", "ui/button_secondary_pressed"},
+        {"SocialConsentName", "ui/input_field", "ui/input_field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        const Vec2 at = app.screenPoint(app.find(c.node));
+        app.post(InputEvent::pointerDown(at));
+        app.step(1);
+        EXPECT_EQ(image(c.node)->sprite.path, c.pressed);
+        EXPECT_EQ(image(c.node)->tint, Color::white());
+        app.post(InputEvent::pointerUp({at.x + 2000.f, at.y}));  // released elsewhere: no click
+        app.step(1);
+        EXPECT_EQ(image(c.node)->sprite.path, c.resting);
+        EXPECT_EQ(image(c.node)->tint, Color::white());
+    }
+    EXPECT_TRUE(social.dialogOpen());
+    EXPECT_TRUE(results.empty());
+    app.tap("SocialConsentCancel");
+}
+
+// The header reads as one piece: the title starts the related-items gap (24) after the icon.
+TEST_F(SocialFixture, TheTitleSitsBesideItsIcon) {
+    LocalSocialLogin social;
+    start(social);
+    signIn(social);
+    app.step(1);
+    const Rect icon = app.find("SocialConsentIcon").rect().worldRect();
+    const Rect title = app.find("SocialConsentTitle").rect().worldRect();
+    EXPECT_FLOAT_EQ(title.x - (icon.x + icon.width), 24.f);
+    EXPECT_NEAR(title.y + title.height / 2, icon.y + icon.height / 2, 1.5f) << "centred on the icon";
+    app.tap("SocialConsentCancel");
 }
 
 TEST_F(SocialFixture, SignInNeedsInitialisation) {
