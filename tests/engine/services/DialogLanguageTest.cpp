@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Layout.h"
 #include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
@@ -180,6 +182,49 @@ TEST_F(DialogFixture, UnusedAreasLeaveNoEmptyBands) {
     const float permissionsBottom = app.find("SocialConsentPermissions").rect().anchoredPosition().y - 130.f;
     EXPECT_FLOAT_EQ(app.find("SocialConsentNameLabel").rect().anchoredPosition().y, permissionsBottom - 24.f);
     app.tap("SocialConsentCancel");
+}
+
+}  // namespace
+
+namespace {
+
+// On a tall narrow phone the canvas is narrower than the reference: the dialogs keep the 48-unit
+// margin and their two buttons side by side without overlapping.
+TEST(DialogFit, DialogsKeepTheirMarginsOnANarrowPhone) {
+    engine::testing::TestAppOptions options;
+    options.screenSize = {720.f, 1600.f};
+    engine::testing::TestApp app(options);
+    const float width = app.app().canvas().canvasSize().x;
+    ASSERT_LT(width, 1000.f) << "the test needs a canvas narrower than the reference";
+    Scene& scene = SceneManager::createScene("Fit");
+    const struct {
+        const char* layout;
+        const char* card;
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {"services/SocialConsent", "SocialConsentCard", "SocialConsentCancel", "SocialConsentContinue"},
+        {"services/ShareDialog", "ShareCard", "ShareCancel", "ShareConfirm"},
+        {"services/AdOverlay", "AdCard", "AdClickThrough", "AdClickThrough"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        Node* root = Layout::instantiate(c.layout, scene.root());
+        ASSERT_NE(root, nullptr);
+        app.step(1);
+        const Rect card = root->findDescendant(c.card)->rect().worldRect();
+        EXPECT_GE(card.x, 48.f);
+        EXPECT_LE(card.x + card.width, width - 48.f);
+        const Rect left = root->findDescendant(c.left)->rect().worldRect();
+        const Rect right = root->findDescendant(c.right)->rect().worldRect();
+        EXPECT_GE(left.x, card.x + 48.f - 0.01f);
+        EXPECT_LE(right.x + right.width, card.x + card.width - 48.f + 0.01f);
+        if (c.left != c.right) {
+            EXPECT_LE(left.x + left.width, right.x);
+        }
+        root->destroy();
+        app.step(1);
+    }
 }
 
 }  // namespace
