@@ -57,7 +57,8 @@ public:
     Mode mode() const { return mode_; }
     bool deviceOpen() const;
 
-    // Loaded once and cached; nullptr (and a warning) when there is no such clip.
+    // Found once and cached; nullptr (and a warning) when there is no such clip. A WAV's length
+    // comes from its header; samples are decoded on the first play through a device.
     AudioClipPtr clip(std::string_view name);
 
     // Starts the clip on a free player; -1 when the clip is null or every player is busy.

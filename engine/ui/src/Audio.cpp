@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/platform/Log.h"
@@ -14,7 +18,9 @@
 namespace engine {
 
 struct AudioClip::Data {
-    Mix_Chunk* chunk = nullptr;  // null in silent mode when the device is closed
+    std::string path;
+    Mix_Chunk* chunk = nullptr;  // decoded on the first play through an open device
+    bool decodeFailed = false;
     struct Pitched {
         std::vector<Uint8> samples;
         Mix_Chunk* chunk = nullptr;
@@ -33,7 +39,6 @@ AudioClip::~AudioClip() = default;
 struct Audio::Impl {
     std::vector<std::string> dirs;
     bool opened = false;
-    bool sdlAudio = false;
     bool mixer = false;
     int frequency = 44100;
     Uint16 format = AUDIO_S16SYS;
@@ -53,6 +58,18 @@ struct Audio::Impl {
         if (!mixer) return;
         const Player& p = players[i];
         Mix_Volume(i, p.muted ? 0 : static_cast<int>(std::lround(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    }
+
+    // The clip's samples in the device's format; null when they cannot be decoded.
+    Mix_Chunk* decoded(AudioClip& clip) {
+        auto& d = clip.data();
+        if (d.chunk || d.decodeFailed || !mixer) return d.chunk;
+        d.chunk = Mix_LoadWAV(d.path.c_str());
+        if (!d.chunk) {
+            d.decodeFailed = true;
+            Log::warning("sound {}: {}", d.path, Mix_GetError());
+        }
+        return d.chunk;
     }
 
     // Resampled copy of the clip at the given rate, made once per pitch step.
@@ -88,37 +105,116 @@ Audio::Audio(Mode mode, std::vector<std::string> soundDirs, int players)
     impl_->players.resize(static_cast<std::size_t>(std::max(1, players)));
 }
 
-// Opened on the first clip, so that apps and tests that never play a sound never open a device.
+namespace {
+
+// The length of a PCM WAV file from its header, without decoding it; nullopt for anything else.
+std::optional<double> wavSeconds(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    auto u32 = [](const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    };
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint32_t byteRate = 0;
+    bool pcm = false;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        unsigned char head[8];
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+        const std::uint32_t size = u32(head + 4);
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return std::nullopt;
+            const unsigned format = fmt[0] | fmt[1] << 8;
+            pcm = format == 1 || format == 3;  // integer or float samples: length = bytes / rate
+            byteRate = u32(fmt + 8);
+            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            if (!pcm || byteRate == 0) return std::nullopt;
+            return static_cast<double>(size) / byteRate;
+        } else {
+            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The process's one mixer, opened when first needed and then kept for the life of the process:
+// closing SDL's audio makes its thread drain two buffers (about 46 ms) first, which every exit
+// would wait for; the end of the process stops the thread instead.
+struct SharedMixer {
+    bool tried = false;
+    bool ok = false;
+    bool dummy = false;  // opened on SDL's dummy driver for a silent run
+    int frequency = 44100;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = 2;
+};
+
+SharedMixer& sharedMixer() {
+    static SharedMixer m;
+    return m;
+}
+
+const SharedMixer& openSharedMixer(bool silent) {
+    SharedMixer& m = sharedMixer();
+    if (m.ok && m.dummy && !silent) {
+        // A device wanted after a silent run opened the dummy one: open the real one.
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        m = {};
+    }
+    if (m.tried) return m;
+    m.tried = true;
+    // A silent run's mixer only decodes (through SDL's dummy driver) the clips whose length no
+    // header tells; nothing is ever started on it.
+    if (silent && !SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        m.dummy = true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        Mix_Init(MIX_INIT_OGG);
+        m.ok = Mix_OpenAudio(m.frequency, m.format, m.channels, 1024) == 0;
+        if (m.ok) Mix_QuerySpec(&m.frequency, &m.format, &m.channels);
+        else SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!m.ok) Log::warning("audio: no output ({}); sounds are recorded only", SDL_GetError());
+    return m;
+}
+
+}  // namespace
+
+// Opened on the first play (or for the length of a clip that only a decoder knows), so that apps
+// and tests that never play a sound never open a device, and silent runs never start SDL's audio.
 void Audio::open() {
     if (impl_->opened) return;
     impl_->opened = true;
-    // In silent mode the mixer still decodes (through SDL's dummy driver) so that clip lengths
-    // are real, but nothing is ever started on it.
-    if (mode_ == Mode::Silent && !SDL_WasInit(SDL_INIT_AUDIO)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    impl_->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (impl_->sdlAudio) {
-        Mix_Init(MIX_INIT_OGG);
-        impl_->mixer = Mix_OpenAudio(impl_->frequency, impl_->format, impl_->channels, 1024) == 0;
-        if (impl_->mixer) {
-            Mix_QuerySpec(&impl_->frequency, &impl_->format, &impl_->channels);
-            Mix_AllocateChannels(static_cast<int>(impl_->players.size()));
-        }
-    }
-    if (!impl_->mixer) Log::warning("audio: no output ({}); sounds are recorded only", SDL_GetError());
+    const SharedMixer& m = openSharedMixer(mode_ == Mode::Silent);
+    impl_->mixer = m.ok;
+    if (!impl_->mixer) return;
+    impl_->frequency = m.frequency;
+    impl_->format = m.format;
+    impl_->channels = m.channels;
+    Mix_AllocateChannels(std::max(Mix_AllocateChannels(-1), static_cast<int>(impl_->players.size())));
 }
 
 Audio::~Audio() {
+    // Stopped before the clips go; the mixer itself stays open (see SharedMixer).
     if (impl_->mixer) Mix_HaltChannel(-1);
     impl_->players.clear();
     impl_->clips.clear();
-    if (impl_->mixer) Mix_CloseAudio();
-    if (impl_->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Audio::deviceOpen() const { return impl_->mixer && mode_ == Mode::Device; }
 
 AudioClipPtr Audio::clip(std::string_view name) {
-    open();
     const std::string key(name);
     auto it = impl_->clips.find(key);
     if (it != impl_->clips.end()) return it->second;
@@ -132,28 +228,24 @@ AudioClipPtr Audio::clip(std::string_view name) {
             const auto path = std::filesystem::path(dir) / (base + ext);
             if (!std::filesystem::exists(path, ec)) continue;
             auto data = std::make_unique<AudioClip::Data>();
-            double seconds = 0.0;
-            if (impl_->mixer) {
-                data->chunk = Mix_LoadWAV(path.string().c_str());
-                if (!data->chunk) {
-                    Log::warning("sound {}: {}", path.string(), Mix_GetError());
-                    continue;
-                }
-                const int frameBytes = impl_->channels * (SDL_AUDIO_BITSIZE(impl_->format) / 8);
-                seconds = static_cast<double>(data->chunk->alen) / (frameBytes * impl_->frequency);
-            } else {
-                SDL_AudioSpec format;
-                Uint8* buf = nullptr;
-                Uint32 len = 0;
-                if (SDL_LoadWAV(path.string().c_str(), &format, &buf, &len)) {
-                    seconds = static_cast<double>(len) /
-                              (format.channels * (SDL_AUDIO_BITSIZE(format.format) / 8) * format.freq);
-                    SDL_FreeWAV(buf);
+            data->path = path.string();
+            // A WAV's header gives its length; the samples wait for the first play on a device.
+            std::optional<double> seconds = wavSeconds(path);
+            if (!seconds) {
+                open();
+                if (impl_->mixer) {
+                    data->chunk = Mix_LoadWAV(data->path.c_str());
+                    if (!data->chunk) {
+                        Log::warning("sound {}: {}", data->path, Mix_GetError());
+                        continue;
+                    }
+                    const int frameBytes = impl_->channels * (SDL_AUDIO_BITSIZE(impl_->format) / 8);
+                    seconds = static_cast<double>(data->chunk->alen) / (frameBytes * impl_->frequency);
                 } else {
                     seconds = 1.0;  // unknown length without a decoder; a second is a fair guess
                 }
             }
-            found = std::make_shared<AudioClip>(base, seconds, std::move(data));
+            found = std::make_shared<AudioClip>(base, *seconds, std::move(data));
             break;
         }
         if (found) break;
@@ -185,7 +277,8 @@ int Audio::play(const AudioClipPtr& clip, const PlayOptions& options) {
     p.endsAt = now_ + clip->seconds() / pitch;
     p.volume = options.volume;
     p.muted = options.muted;
-    if (deviceOpen() && clip->data().chunk) {
+    if (mode_ == Mode::Device) open();
+    if (deviceOpen() && impl_->decoded(*clip)) {
         impl_->applyVolume(index);
         Mix_PlayChannel(index, impl_->pitched(*clip, pitch), options.loop ? -1 : 0);
     }

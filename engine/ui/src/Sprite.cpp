@@ -1,8 +1,13 @@
 #include "engine/ui/render/Sprite.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +25,63 @@ bool looksLikeSvg(std::string_view bytes) {
     while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
     if (i >= bytes.size() || bytes[i] != '<') return false;
     return bytes.find("<svg", i) != std::string_view::npos;
+}
+
+// A length in user units as nanosvg reads it: a number, optionally in "px". Other units (and
+// percentages) are left to nanosvg.
+std::optional<float> pixels(std::string_view value) {
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+    if (value.ends_with("px")) value.remove_suffix(2);
+    const std::string text(value);
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;
+    while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// The natural size of an SVG from its <svg> tag, as SDL_image's rasteriser works it out: the
+// width and height attributes, each falling back on the viewBox's; rounded up to whole pixels.
+// nullopt when the tag gives it in a way not read here.
+std::optional<std::pair<float, float>> declaredSize(std::string_view tag) {
+    float width = 0.f, height = 0.f, viewWidth = 0.f, viewHeight = 0.f;
+    std::size_t i = 4;  // past "<svg"
+    while (i < tag.size()) {
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        const std::size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        const std::string_view name = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') {
+            if (name.empty()) ++i;
+            continue;
+        }
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        const char quote = tag[i++];
+        const std::size_t close = tag.find(quote, i);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view value = tag.substr(i, close - i);
+        i = close + 1;
+        if (name == "width" || name == "height") {
+            const auto v = pixels(value);
+            if (!v) return std::nullopt;
+            (name == "width" ? width : height) = *v;
+        } else if (name == "viewBox") {
+            std::string list(value);
+            std::replace(list.begin(), list.end(), ',', ' ');
+            float box[4] = {0, 0, 0, 0};
+            if (std::sscanf(list.c_str(), "%f %f %f %f", &box[0], &box[1], &box[2], &box[3]) != 4) return std::nullopt;
+            viewWidth = box[2];
+            viewHeight = box[3];
+        }
+    }
+    const float w = width > 0.f ? width : viewWidth;
+    const float h = height > 0.f ? height : viewHeight;
+    if (!(w > 0.f) || !(h > 0.f)) return std::nullopt;
+    return std::make_pair(std::ceil(w), std::ceil(h));
 }
 
 }  // namespace
@@ -42,14 +104,21 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
             Log::warning("sprite {}: an SVG without a size", s->name_);
             return nullptr;
         }
-        sdl::Surface natural(IMG_LoadSVG_RW(rw.get()));
-        if (!natural || natural->w <= 0 || natural->h <= 0) {
-            Log::warning("sprite {}: not a readable SVG", s->name_);
-            return nullptr;
+        // The size comes from the tag: rasterising here only to learn it cost a third of start-up.
+        // The renderer rasterises at the drawn size.
+        if (auto size = declaredSize(tag)) {
+            s->width_ = size->first;
+            s->height_ = size->second;
+        } else {
+            sdl::Surface natural(IMG_LoadSVG_RW(rw.get()));
+            if (!natural || natural->w <= 0 || natural->h <= 0) {
+                Log::warning("sprite {}: not a readable SVG", s->name_);
+                return nullptr;
+            }
+            s->width_ = static_cast<float>(natural->w);
+            s->height_ = static_cast<float>(natural->h);
         }
         s->vector_ = true;
-        s->width_ = static_cast<float>(natural->w);
-        s->height_ = static_cast<float>(natural->h);
         s->data_->svg.assign(bytes);
         // Nine-slice borders travel inside the SVG: data-slice="left top right bottom".
         if (auto at = bytes.find("data-slice=\""); at != std::string_view::npos) {

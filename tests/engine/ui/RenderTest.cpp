@@ -5,6 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/ui/media/Audio.h"
 #include "engine/ui/render/Mesh.h"
@@ -157,6 +164,38 @@ TEST(NineSlice, NoSeamsAtFractionalScales) {
     }
 }
 
+// An SVG's size is read from its tag, without rasterising it; it must be the size SDL_image's
+// rasteriser gives the same file, for the game's pictures and for the other ways to write it.
+TEST(Sprites, SvgSizeIsTheRasterisersNaturalSize) {
+    std::vector<std::pair<std::string, std::string>> svgs = {
+        {"plain", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10"/></svg>)"},
+        {"px and fractions", R"(<svg width="20.5px" height = '9.2' viewBox="0 0 41 18"><rect width="4" height="4"/></svg>)"},
+        {"viewBox only", R"(<svg viewBox="0,0,640,480" id="f"><rect width="4" height="4"/></svg>)"},
+        {"height from the viewBox", R"(<svg width="64" viewBox="0 0 32 48"><rect width="4" height="4"/></svg>)"},
+        {"other units", R"(<svg width="2in" height="10mm"><rect width="4" height="4"/></svg>)"},
+        {"percentages", R"(<svg width="100%" height="50%" viewBox="0 0 30 20"><rect width="4" height="4"/></svg>)"},
+        {"after a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg\n  width=\"12\"\n  height=\"7\"><rect width=\"4\" height=\"4\"/></svg>"},
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QUIZ_ASSETS_DIR) + "/resources")) {
+        if (entry.path().extension() != ".svg") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        svgs.emplace_back(entry.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    ASSERT_GT(svgs.size(), 50u);
+    for (const auto& [name, bytes] : svgs) {
+        auto sprite = Sprite::fromBytes(bytes, name);
+        ASSERT_TRUE(sprite) << name;
+        EXPECT_TRUE(sprite->isVector()) << name;
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* natural = IMG_LoadSVG_RW(rw);
+        SDL_RWclose(rw);
+        ASSERT_TRUE(natural) << name;
+        EXPECT_EQ(sprite->width(), static_cast<float>(natural->w)) << name;
+        EXPECT_EQ(sprite->height(), static_cast<float>(natural->h)) << name;
+        SDL_FreeSurface(natural);
+    }
+}
+
 TEST(Sprites, BadBytesDoNotDecode) {
     EXPECT_EQ(Sprite::fromBytes("not a picture"), nullptr);
     EXPECT_EQ(Sprite::fromBytes(""), nullptr);
@@ -260,6 +299,70 @@ TEST_F(Offscreen, TextIsTintedByVertexColour) {
             if (p.r > 200 && p.g < 40) ++red;
         }
     EXPECT_GT(red, 100);
+}
+
+// Lengths come from the WAV header: a silent run never starts SDL's audio (whose dummy thread
+// costs every exit a wait), and a device is opened, and a clip decoded, on the first play only.
+TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
+    const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sound-headers";
+    std::filesystem::create_directories(dir);
+    test::writeSilentWav((dir / "Mono.wav").string(), 0.5);
+    {
+        // 44.1 kHz stereo, 1.25 s, with an odd-sized chunk (padded) before the samples.
+        std::ofstream out(dir / "Tagged.wav", std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t dataBytes = 55125 * 4;
+        out.write("RIFF", 4);
+        u32(4 + 24 + 14 + 8 + dataBytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(2);
+        u32(44100);
+        u32(44100 * 4);
+        u16(4);
+        u16(16);
+        out.write("LIST", 4);
+        u32(5);
+        out.write("INFO!\0", 6);
+        out.write("data", 4);
+        u32(dataBytes);
+        const std::vector<char> zeros(dataBytes, 0);
+        out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const bool audioBefore = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    const struct {
+        const char* name;
+        double seconds;
+    } cases[] = {{"Mono", 0.5}, {"Tagged", 1.25}};
+    {
+        Audio silent(Audio::Mode::Silent, {dir.string()}, 2);
+        for (const auto& c : cases) {
+            auto clip = silent.clip(c.name);
+            ASSERT_TRUE(clip) << c.name;
+            EXPECT_NEAR(clip->seconds(), c.seconds, 0.001) << c.name;
+            EXPECT_GE(silent.play(clip, {}), 0);
+        }
+        if (!audioBefore) {
+            EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+        }
+        EXPECT_FALSE(silent.deviceOpen());
+    }
+    {
+        Audio device(Audio::Mode::Device, {dir.string()}, 2);
+        auto clip = device.clip("Tagged");
+        ASSERT_TRUE(clip);
+        if (!audioBefore) {
+            EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+        }
+        const int player = device.play(clip, {});
+        EXPECT_GE(player, 0);
+        if (device.deviceOpen()) {
+            EXPECT_TRUE(device.playing(player));  // through the dummy driver
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AudioSilent, PlaysAreRecordedAndPlayersComeBack) {
