@@ -115,6 +115,7 @@ private:
     void pumpWindowEvents();
     void drawTree(Node& node, float parentAlpha);
     void loadSliceManifests();
+    void trace();
 
     App* app_;
     UiOptions options_;
@@ -132,6 +133,9 @@ private:
     bool scenesDirty_ = true;
     bool layoutDirty_ = true;
     bool drawRequested_ = false;
+    bool drewThisFrame_ = false;
+    bool tracedFirstFrame_ = false;
+    int traceFd_ = -1;
     bool textInput_ = false;
     std::string clipboard_;
     std::vector<int> stageIds_;

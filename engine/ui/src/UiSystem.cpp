@@ -1,11 +1,14 @@
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/App.h"
@@ -80,6 +83,14 @@ UiSystem& UiSystem::get() {
 
 UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move(options)) {
     if (options_.fontDirs.empty()) options_.fontDirs = defaultFontDirs();
+    // Start-up tracing for the benchmarks: a pipe to tell when the first frame is shown and when
+    // the app begins to quit (bench/startup).
+    if (const char* fd = std::getenv("QUIZ_TRACE_FD")) {
+        char* end = nullptr;
+        const long n = std::strtol(fd, &end, 10);
+        if (end != fd && *end == '\0' && n > 2 && ::fcntl(static_cast<int>(n), F_GETFD) != -1)
+            traceFd_ = static_cast<int>(n);
+    }
     const Vec2 screen = app.screenSize();
     const int w = std::max(1, static_cast<int>(screen.x));
     const int h = std::max(1, static_cast<int>(screen.y));
@@ -105,6 +116,7 @@ UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move
     stageIds_.push_back(app.addStage(FrameStage::Render, "ui.render", [this](App&) { renderStage(); }));
     stageIds_.push_back(app.addStage(FrameStage::EndFrame, "ui.present", [this](App&) {
         if (renderer_) renderer_->endFrame();
+        if (traceFd_ >= 0) trace();
     }));
     if (options_.window) Device::setOpenUrlHandler([](std::string_view url) { Device::systemOpenUrl(url); });
 }
@@ -259,6 +271,17 @@ void UiSystem::drawNow() {
     stats_.drawnGraphics = 0;
     for (Scene* s : scenesInOrder()) drawTree(s->root(), 1.f);
     drawRequested_ = false;
+    drewThisFrame_ = true;
+}
+
+void UiSystem::trace() {
+    auto mark = [&](char c) { return ::write(traceFd_, &c, 1) == 1; };
+    if (!tracedFirstFrame_ && drewThisFrame_) tracedFirstFrame_ = mark('F');
+    if (app_->quitRequested()) {
+        mark('Q');
+        ::close(traceFd_);
+        traceFd_ = -1;
+    }
 }
 
 void UiSystem::renderStage() {
