@@ -61,9 +61,15 @@ public:
     // The window's size in points (mouse coordinates); false for offscreen.
     bool windowSize(int& width, int& height) const;
 
+    // A frame is recorded from beginFrame on and drawn when it is read or ended; a frame the same
+    // as the one the target already shows (same draw calls, textures, clips and vertices) draws
+    // nothing, and a window then presents nothing (it keeps its picture).
     void beginFrame(Color clearColor);
-    // Writes the captures asked for during the frame, then shows the frame (window).
+    // Writes the captures asked for during the frame, then shows the frame (window) if it changed.
     void endFrame();
+    // The target's picture is lost (window exposed or resized, device reset): the next frame
+    // draws everything.
+    void invalidate();
 
     // A capture of the drawn frame at the end of this frame, as a 24-bit RGB PNG.
     void captureAtEndOfFrame(std::string path, std::function<void(bool ok)> done = {});
@@ -93,6 +99,7 @@ public:
         int drawCalls = 0;
         int triangles = 0;
         int texturesCreated = 0;
+        int presents = 0;
     };
     const Stats& stats() const;
     void resetStats();

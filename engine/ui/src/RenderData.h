@@ -17,6 +17,7 @@ struct Renderer::Texture {
     SDL_Texture* sdl = nullptr;
     int width = 0;
     int height = 0;
+    std::uint64_t id = 0;  // never reused: a recorded frame names its textures by it
 };
 
 struct Sprite::Data {
@@ -44,6 +45,33 @@ struct TextRun::Data {
     void dropTexture();
 };
 
+// A frame as recorded: what each draw call would draw, so that a frame can be compared with the
+// one the target already shows before anything is drawn.
+struct RecordedFrame {
+    struct Command {
+        Renderer::Texture* texture = nullptr;
+        std::uint64_t textureId = 0;
+        PixelRect clip;  // in force for this command
+        bool clipped = false;
+        int firstVertex = 0;
+        int vertexCount = 0;
+        int firstIndex = 0;
+        int indexCount = 0;  // 0: vertices taken three by three
+    };
+    Color clearColor;
+    std::vector<Command> commands;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+
+    void clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+    // Same draw calls with the same textures, clips and vertices.
+    bool sameAs(const RecordedFrame& o, std::size_t count) const;
+};
+
 struct Renderer::Impl {
     Kind kind = Kind::Offscreen;
     std::unique_ptr<sdl::Subsystem> video;
@@ -62,10 +90,34 @@ struct Renderer::Impl {
     std::vector<Capture> captures;
     Stats stats;
     std::uint64_t frame = 0;
+    std::uint64_t nextTextureId = 1;
+
+    // Frames are recorded, then drawn when something reads or shows them (flush). A frame that
+    // is the one already drawn (`previous`) draws nothing, and a window then presents nothing.
+    RecordedFrame current;
+    RecordedFrame previous;
+    bool retained = false;    // the target keeps its pixels after a present (software, offscreen)
+    bool recording = false;   // `current` is open (beginFrame .. end of frame)
+    bool loose = false;       // drawn without beginFrame: on top of whatever was there
+    bool started = false;     // this frame's first flush has decided what to draw
+    bool missing = false;     // skipped on a target that does not hold `previous` (GPU backbuffer)
+    std::size_t executed = 0; // commands of `current` drawn on the target
+    bool shown = false;       // the target holds `previous` as drawn
+    bool displayed = false;   // the window shows `previous`
+    bool changed = false;     // the target changed since it was last presented
+    bool sdlClipKnown = false;
+    bool sdlClipped = false;
+    PixelRect sdlClip;
 
     ~Impl();
     void applyClip();
-    bool save(const std::string& path) const;
+    // Draws what was recorded and not drawn yet. `forRead`: the pixels are about to be read.
+    void flush(bool forRead);
+    void redrawAll();
+    void finishRecording();
+    void execute(const RecordedFrame::Command& c);
+    void setSdlClip(bool clipped, const PixelRect& r);
+    bool save(const std::string& path);
 };
 
 }  // namespace engine

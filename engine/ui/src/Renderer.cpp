@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/platform/Log.h"
 #include "engine/ui/src/RenderData.h"
@@ -28,6 +29,8 @@ constexpr std::size_t kMaxRastersPerSprite = 4;
 Sprite::Data::~Data() { dropTextures(); }
 
 void Sprite::Data::dropTextures() {
+    // Recorded draw calls may still name these textures: draw them first.
+    if (owner && !textures.empty()) owner->flush(false);
     textures.clear();
     if (owner) owner->spriteUsers.erase(this);
     owner = nullptr;
@@ -36,6 +39,7 @@ void Sprite::Data::dropTextures() {
 TextRun::Data::~Data() { dropTexture(); }
 
 void TextRun::Data::dropTexture() {
+    if (owner && owned) owner->flush(false);
     owned.reset();
     handle = {};
     if (owner) owner->textUsers.erase(this);
@@ -43,6 +47,7 @@ void TextRun::Data::dropTexture() {
 }
 
 Renderer::Impl::~Impl() {
+    recording = false;  // nothing recorded is drawn any more
     // Textures die with the SDL renderer; tell their owners first.
     for (auto* s : std::vector<Sprite::Data*>(spriteUsers.begin(), spriteUsers.end())) s->dropTextures();
     for (auto* t : std::vector<TextRun::Data*>(textUsers.begin(), textUsers.end())) t->dropTexture();
@@ -52,19 +57,94 @@ Renderer::Impl::~Impl() {
 }
 
 void Renderer::Impl::applyClip() {
-    if (clips.empty()) {
-        clipEmpty = false;
+    clipEmpty = !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0);
+}
+
+void Renderer::Impl::setSdlClip(bool clipped, const PixelRect& c) {
+    if (sdlClipKnown && clipped == sdlClipped &&
+        (!clipped || (c.x == sdlClip.x && c.y == sdlClip.y && c.w == sdlClip.w && c.h == sdlClip.h)))
+        return;
+    sdlClipKnown = true;
+    sdlClipped = clipped;
+    sdlClip = c;
+    if (!clipped) {
         SDL_RenderSetClipRect(renderer.get(), nullptr);
         return;
     }
-    const PixelRect& c = clips.back();
-    clipEmpty = c.w <= 0 || c.h <= 0;
-    if (clipEmpty) return;
     const SDL_Rect r{c.x, c.y, c.w, c.h};
     SDL_RenderSetClipRect(renderer.get(), &r);
 }
 
-bool Renderer::Impl::save(const std::string& path) const {
+bool RecordedFrame::sameAs(const RecordedFrame& o, std::size_t count) const {
+    if (commands.size() < count || o.commands.size() != count || !(clearColor == o.clearColor)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Command& a = commands[i];
+        const Command& b = o.commands[i];
+        if (a.textureId != b.textureId || a.clipped != b.clipped || a.vertexCount != b.vertexCount ||
+            a.indexCount != b.indexCount)
+            return false;
+        if (a.clipped && (a.clip.x != b.clip.x || a.clip.y != b.clip.y || a.clip.w != b.clip.w || a.clip.h != b.clip.h))
+            return false;
+        if (std::memcmp(&vertices[a.firstVertex], &o.vertices[b.firstVertex], sizeof(Vertex) * a.vertexCount) != 0)
+            return false;
+        // Indices are relative to the command's first vertex.
+        if (a.indexCount &&
+            std::memcmp(&indices[a.firstIndex], &o.indices[b.firstIndex], sizeof(int) * a.indexCount) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::redrawAll() {
+    setSdlClip(false, {});
+    const SDL_Color c = toSdl(current.clearColor);
+    SDL_SetRenderDrawColor(renderer.get(), c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer.get());
+    for (executed = 0; executed < current.commands.size(); ++executed) execute(current.commands[executed]);
+    changed = true;
+    missing = false;
+}
+
+void Renderer::Impl::flush(bool forRead) {
+    if (!recording) return;
+    const std::size_t n = current.commands.size();
+    if (!started) {
+        started = true;
+        if (!loose && current.sameAs(previous, n)) {
+            if (shown) {
+                executed = n;  // the target shows this frame already
+                return;
+            }
+            if (displayed && !forRead) {
+                executed = n;  // the window shows it; the backbuffer is drawn only if read
+                missing = true;
+                return;
+            }
+        }
+        if (!loose) {
+            redrawAll();
+            return;
+        }
+    }
+    if (missing && (forRead || executed < n)) {
+        redrawAll();
+        return;
+    }
+    if (executed < n) changed = true;
+    for (; executed < n; ++executed) execute(current.commands[executed]);
+}
+
+void Renderer::Impl::finishRecording() {
+    if (!recording) return;
+    flush(false);
+    std::swap(previous, current);
+    shown = !missing && !loose;
+    recording = false;
+    loose = false;
+}
+
+bool Renderer::Impl::save(const std::string& path) {
+    flush(true);
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer.get(), &w, &h);
@@ -111,6 +191,10 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(impl->renderer.get(), SDL_BLENDMODE_BLEND);
+    // A software renderer draws into the window's surface, which keeps its pixels; a GPU
+    // backbuffer holds nothing dependable after a present.
+    SDL_RendererInfo info{};
+    impl->retained = SDL_GetRendererInfo(impl->renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -129,6 +213,7 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(impl->renderer.get(), SDL_BLENDMODE_BLEND);
+    impl->retained = true;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -158,33 +243,57 @@ void Renderer::resizeOffscreen(int width, int height) {
     // Textures belong to the software renderer, which is bound to its surface: start over.
     auto fresh = createOffscreen(width, height);
     if (!fresh) return;
+    // What was recorded belongs to the old surface: this frame starts over.
+    impl_->current.clear();
+    impl_->recording = false;
     for (auto* s : std::vector<Sprite::Data*>(impl_->spriteUsers.begin(), impl_->spriteUsers.end()))
         s->dropTextures();
     for (auto* t : std::vector<TextRun::Data*>(impl_->textUsers.begin(), impl_->textUsers.end())) t->dropTexture();
     impl_->renderer = std::move(fresh->impl_->renderer);
     impl_->target = std::move(fresh->impl_->target);
     impl_->clips.clear();
+    impl_->sdlClipKnown = false;
+    invalidate();
+}
+
+void Renderer::invalidate() {
+    impl_->shown = false;
+    impl_->displayed = false;
 }
 
 void Renderer::beginFrame(Color clearColor) {
-    ++impl_->frame;
-    impl_->clips.clear();
-    impl_->applyClip();
-    const SDL_Color c = toSdl(clearColor);
-    SDL_SetRenderDrawColor(impl_->renderer.get(), c.r, c.g, c.b, c.a);
-    SDL_RenderClear(impl_->renderer.get());
+    Impl& im = *impl_;
+    im.finishRecording();
+    ++im.frame;
+    im.clips.clear();
+    im.applyClip();
+    im.current.clear();
+    im.current.clearColor = clearColor;
+    im.recording = true;
+    im.started = false;
+    im.missing = false;
+    im.executed = 0;
 }
 
 void Renderer::endFrame() {
-    if (!impl_->captures.empty()) {
-        auto captures = std::move(impl_->captures);
-        impl_->captures.clear();
+    Impl& im = *impl_;
+    im.flush(false);
+    if (!im.captures.empty()) {
+        auto captures = std::move(im.captures);
+        im.captures.clear();
         for (auto& c : captures) {
-            const bool ok = impl_->save(c.path);
+            const bool ok = im.save(c.path);
             if (c.done) c.done(ok);
         }
     }
-    if (impl_->kind == Kind::Window) SDL_RenderPresent(impl_->renderer.get());
+    im.finishRecording();
+    if (im.kind == Kind::Window && im.changed) {
+        SDL_RenderPresent(im.renderer.get());
+        ++im.stats.presents;
+        im.displayed = true;
+        if (!im.retained) im.shown = false;
+    }
+    im.changed = false;
 }
 
 void Renderer::captureAtEndOfFrame(std::string path, std::function<void(bool)> done) {
@@ -194,6 +303,7 @@ void Renderer::captureAtEndOfFrame(std::string path, std::function<void(bool)> d
 bool Renderer::savePng(const std::string& path) const { return impl_->save(path); }
 
 Pixel Renderer::pixel(int x, int y) const {
+    impl_->flush(true);
     Uint8 rgb[4] = {0, 0, 0, 0};
     const SDL_Rect r{x, y, 1, 1};
     if (SDL_RenderReadPixels(impl_->renderer.get(), &r, SDL_PIXELFORMAT_RGB24, rgb, 4) != 0) return {};
@@ -248,10 +358,11 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     SDL_SetTextureScaleMode(raster->owned.get(), SDL_ScaleModeLinear);
     raster->width = w;
     raster->height = h;
-    raster->handle = {raster->owned.get(), source->w, source->h};
+    raster->handle = {raster->owned.get(), source->w, source->h, im.nextTextureId++};
     raster->lastUse = im.frame;
     ++im.stats.texturesCreated;
     if (d.textures.size() >= kMaxRastersPerSprite) {
+        im.flush(false);  // recorded draw calls may use the raster that goes
         auto oldest = std::min_element(d.textures.begin(), d.textures.end(),
                                        [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
         d.textures.erase(oldest);
@@ -270,7 +381,7 @@ Renderer::Texture* Renderer::textTexture(const TextRun& run) {
     d.owned.reset(SDL_CreateTextureFromSurface(im.renderer.get(), s));
     if (!d.owned) return nullptr;
     SDL_SetTextureBlendMode(d.owned.get(), SDL_BLENDMODE_BLEND);
-    d.handle = {d.owned.get(), s->w, s->h};
+    d.handle = {d.owned.get(), s->w, s->h, im.nextTextureId++};
     d.owner = &im;
     im.textUsers.insert(&d);
     ++im.stats.texturesCreated;
@@ -297,6 +408,38 @@ void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int verte
                              int indexCount) {
     Impl& im = *impl_;
     if (im.clipEmpty || vertexCount <= 0) return;
+    if (!im.recording) {
+        // Drawn outside a frame: on top of what the target holds.
+        im.current.clear();
+        im.recording = true;
+        im.loose = true;
+        im.started = true;
+        im.missing = false;
+        im.executed = 0;
+    }
+    RecordedFrame& f = im.current;
+    RecordedFrame::Command c;
+    c.texture = texture;
+    c.textureId = texture ? texture->id : 0;
+    c.clipped = !im.clips.empty();
+    if (c.clipped) c.clip = im.clips.back();
+    c.firstVertex = static_cast<int>(f.vertices.size());
+    c.vertexCount = vertexCount;
+    c.firstIndex = static_cast<int>(f.indices.size());
+    c.indexCount = indices && indexCount > 0 ? indexCount : 0;
+    f.vertices.insert(f.vertices.end(), vertices, vertices + vertexCount);
+    if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + indexCount);
+    f.commands.push_back(c);
+}
+
+void Renderer::Impl::execute(const RecordedFrame::Command& cmd) {
+    setSdlClip(cmd.clipped, cmd.clip);
+    Texture* texture = cmd.texture;
+    const Vertex* vertices = &current.vertices[cmd.firstVertex];
+    const int vertexCount = cmd.vertexCount;
+    const int* indices = cmd.indexCount ? &current.indices[cmd.firstIndex] : nullptr;
+    const int indexCount = cmd.indexCount;
+    Impl& im = *this;
     if (indices && indexCount > 0 && indexCount % 6 == 0) {
         bool allQuads = true;
         for (int i = 0; i < indexCount && allQuads; i += 6) allQuads = uprightQuad(vertices, indices + i, vertexCount);

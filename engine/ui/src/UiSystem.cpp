@@ -376,7 +376,13 @@ void UiSystem::pumpWindowEvents() {
                 if (k >= 0) app_->postEvent(InputEvent::keyDown(static_cast<Key>(k)));
                 break;
             }
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: renderer_->invalidate(); break;
             case SDL_WINDOWEVENT:
+                // The window's picture is gone or stale: the next frame draws everything.
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    ev.window.event == SDL_WINDOWEVENT_RESTORED)
+                    renderer_->invalidate();
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     app_->postEvent(InputEvent::resize(
                         {static_cast<float>(renderer_->width()), static_cast<float>(renderer_->height())}));
