@@ -18,6 +18,16 @@ struct Renderer::Texture {
     int width = 0;
     int height = 0;
     std::uint64_t id = 0;  // never reused: a recorded frame names its textures by it
+    bool opaque = false;   // every texel fully opaque: copied without blending
+    // Software renderers: the texels can be read (a streaming texture), and stretched copies of
+    // source rectangles whose texels repeat along the stretch are drawn as fills instead.
+    bool readable = false;
+    struct Stretch {
+        SDL_Rect src{};
+        enum class Kind : std::uint8_t { Copy, Fill, Rows, Columns } kind = Kind::Copy;
+        std::vector<SDL_Color> colors;  // one (Fill), per row (Rows) or per column (Columns)
+    };
+    std::vector<Stretch> stretches;
 };
 
 struct Sprite::Data {
@@ -116,6 +126,8 @@ struct Renderer::Impl {
     void redrawAll();
     void finishRecording();
     void execute(const RecordedFrame::Command& c);
+    // Draws a stretched copy as fills when its texels allow; false when it must be copied.
+    bool stretchAsFills(Texture& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod);
     void setSdlClip(bool clipped, const PixelRect& r);
     bool save(const std::string& path);
 };

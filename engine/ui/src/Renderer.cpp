@@ -22,6 +22,26 @@ float sizeStep(float scale) {
 }
 
 constexpr int kMaxRasterSide = 4096;
+
+// Every pixel fully opaque (a format without alpha, or alpha 255 throughout).
+bool opaque(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (f->Amask == 0) return true;
+    if (f->BytesPerPixel != 4) return false;
+    SDL_Surface* m = const_cast<SDL_Surface*>(s);
+    if (SDL_MUSTLOCK(m) && SDL_LockSurface(m) != 0) return false;
+    bool all = true;
+    for (int y = 0; y < s->h && all; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) {
+                all = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(m)) SDL_UnlockSurface(m);
+    return all;
+}
 constexpr std::size_t kMaxRastersPerSprite = 4;
 
 }  // namespace
@@ -349,7 +369,15 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
         source = rendered.get();
     }
     auto raster = std::make_unique<Sprite::Data::Raster>();
-    raster->owned.reset(SDL_CreateTextureFromSurface(im.renderer.get(), source));
+    bool readable = false;
+    if (im.retained) {
+        // Software: a streaming texture in the picture's own format, whose texels can be read.
+        raster->owned.reset(SDL_CreateTexture(im.renderer.get(), source->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                              source->w, source->h));
+        readable = raster->owned && SDL_UpdateTexture(raster->owned.get(), nullptr, source->pixels, source->pitch) == 0;
+        if (!readable) raster->owned.reset();
+    }
+    if (!raster->owned) raster->owned.reset(SDL_CreateTextureFromSurface(im.renderer.get(), source));
     if (!raster->owned) {
         Log::warning("sprite {}: cannot make a texture: {}", sprite.name(), SDL_GetError());
         return nullptr;
@@ -359,6 +387,8 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     raster->width = w;
     raster->height = h;
     raster->handle = {raster->owned.get(), source->w, source->h, im.nextTextureId++};
+    raster->handle.readable = readable;
+    raster->handle.opaque = opaque(source);
     raster->lastUse = im.frame;
     ++im.stats.texturesCreated;
     if (d.textures.size() >= kMaxRastersPerSprite) {
@@ -462,8 +492,17 @@ void Renderer::Impl::execute(const RecordedFrame::Command& cmd) {
                     // A zero-wide slice (a nine-slice centre with no room) still samples one texel.
                     const SDL_Rect src{std::min(sx0, texture->width - 1), std::min(sy0, texture->height - 1),
                                        std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+                    const bool stretched = src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h);
+                    if (stretched && texture->readable && im.stretchAsFills(*texture, src, dst, col)) {
+                        ++im.stats.drawCalls;
+                        im.stats.triangles += 2;
+                        continue;
+                    }
                     SDL_SetTextureColorMod(texture->sdl, col.r, col.g, col.b);
                     SDL_SetTextureAlphaMod(texture->sdl, col.a);
+                    // Opaque texels at full alpha replace what is below: no blending to do.
+                    SDL_SetTextureBlendMode(texture->sdl,
+                                            texture->opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     SDL_RenderCopyF(im.renderer.get(), texture->sdl, &src, &dst);
                 } else {
                     SDL_SetRenderDrawColor(im.renderer.get(), col.r, col.g, col.b, col.a);
@@ -484,6 +523,74 @@ void Renderer::Impl::execute(const RecordedFrame::Command& cmd) {
                        indices, indexCount);
     ++im.stats.drawCalls;
     im.stats.triangles += (indices ? indexCount : vertexCount) / 3;
+}
+
+bool Renderer::Impl::stretchAsFills(Texture& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod) {
+    using Kind = Texture::Stretch::Kind;
+    auto found = std::find_if(t.stretches.begin(), t.stretches.end(), [&](const Texture::Stretch& s) {
+        return s.src.x == src.x && s.src.y == src.y && s.src.w == src.w && s.src.h == src.h;
+    });
+    if (found == t.stretches.end()) {
+        // Looked at once per source rectangle (a nine-slice has nine).
+        Texture::Stretch st;
+        st.src = src;
+        void* pixels = nullptr;
+        int pitch = 0;
+        Uint32 format = 0;
+        SDL_QueryTexture(t.sdl, &format, nullptr, nullptr, nullptr);
+        SDL_PixelFormat* pf = SDL_AllocFormat(format);
+        if (pf && pf->BytesPerPixel == 4 && SDL_LockTexture(t.sdl, &src, &pixels, &pitch) == 0) {
+            auto at = [&](int x, int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch)[x]; };
+            bool rows = true, columns = true;
+            for (int y = 0; y < src.h && (rows || columns); ++y)
+                for (int x = 0; x < src.w; ++x) {
+                    if (x > 0 && at(x, y) != at(x - 1, y)) rows = false;
+                    if (y > 0 && at(x, y) != at(x, y - 1)) columns = false;
+                }
+            auto color = [&](int x, int y) {
+                SDL_Color c;
+                SDL_GetRGBA(at(x, y), pf, &c.r, &c.g, &c.b, &c.a);
+                return c;
+            };
+            // Rows stretched across and columns stretched down keep their texels: fills draw the same.
+            if (rows && columns) {
+                st.kind = Kind::Fill;
+                st.colors.push_back(color(0, 0));
+            } else if (rows) {
+                st.kind = Kind::Rows;
+                for (int y = 0; y < src.h; ++y) st.colors.push_back(color(0, y));
+            } else if (columns) {
+                st.kind = Kind::Columns;
+                for (int x = 0; x < src.w; ++x) st.colors.push_back(color(x, 0));
+            }
+            SDL_UnlockTexture(t.sdl);
+        }
+        if (pf) SDL_FreeFormat(pf);
+        t.stretches.push_back(std::move(st));
+        found = t.stretches.end() - 1;
+    }
+    const Texture::Stretch& st = *found;
+    const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (st.kind == Kind::Copy || (st.kind == Kind::Rows && dh != src.h) || (st.kind == Kind::Columns && dw != src.w))
+        return false;
+    SDL_Renderer* r = renderer.get();
+    auto fill = [&](SDL_Color c, const SDL_FRect& rect) {
+        const Uint8 a = static_cast<Uint8>(c.a * mod.a / 255);
+        if (a == 0) return;
+        SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, static_cast<Uint8>(c.r * mod.r / 255), static_cast<Uint8>(c.g * mod.g / 255),
+                               static_cast<Uint8>(c.b * mod.b / 255), a);
+        SDL_RenderFillRectF(r, &rect);
+    };
+    if (st.kind == Kind::Fill) {
+        fill(st.colors[0], dst);
+    } else if (st.kind == Kind::Rows) {
+        for (int y = 0; y < dh; ++y) fill(st.colors[y], {dst.x, dst.y + y, dst.w, 1.f});
+    } else {
+        for (int x = 0; x < dw; ++x) fill(st.colors[x], {dst.x + x, dst.y, 1.f, dst.h});
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 void Renderer::drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1,
