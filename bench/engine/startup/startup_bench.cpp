@@ -5,6 +5,7 @@
 //   start to first frame: spawn to the 'F' mark
 //   exit: the 'Q' mark (the frame that asked to quit has ended) to the process being reaped
 //   peak memory: the process's maximum resident set (getrusage of the child)
+//   processor time: user and system time of the whole run (less moved by the machine's load)
 // The game runs a script: wait a second on its first screen, take one screenshot, quit.
 //   startup_bench [--runs N]      (default 10; medians)
 #include <fcntl.h>
@@ -41,6 +42,7 @@ struct Run {
     double firstFrameMs = -1;
     double exitMs = -1;
     double peakMb = 0;
+    double cpuMs = 0;  // user and system time of the whole run
     int status = -1;
 };
 
@@ -102,6 +104,8 @@ Run runOnce(std::vector<std::string> args) {
     const auto ended = Clock::now();
     if (quitAt != Clock::time_point{}) r.exitMs = msBetween(quitAt, ended);
     r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -160,11 +164,12 @@ int main(int argc, char** argv) {
     double refFrame = 0, refMem = 0;
     std::printf("%d runs each, interleaved; medians (SDL dummy video and audio drivers, 1080 x 1920)\n", runs);
     for (const Subject& s : subjects) {
-        std::vector<double> frame, exit, mem;
+        std::vector<double> frame, exit, mem, cpu;
         for (const Run& r : s.runs) {
             frame.push_back(r.firstFrameMs);
             exit.push_back(r.exitMs);
             mem.push_back(r.peakMb);
+            cpu.push_back(r.cpuMs);
         }
         if (refFrame == 0) {
             refFrame = median(frame);
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
         std::printf("  %-30s first frame %7.1f ms (%4.2fx)  exit %6.1f ms  peak memory %6.1f MB (%4.2fx)", s.name.c_str(),
                     median(frame), refFrame > 0 ? median(frame) / refFrame : 0.0, median(exit), median(mem),
                     refMem > 0 ? median(mem) / refMem : 0.0);
+        std::printf("  processor time %6.1f ms", median(cpu));
         if (s.failed) std::printf("  FAILED %d", s.failed);
         std::printf("\n");
     }

@@ -21,6 +21,7 @@ struct AudioClip::Data {
     std::string path;
     Mix_Chunk* chunk = nullptr;  // decoded on the first play through an open device
     bool decodeFailed = false;
+    Mix_Music* music = nullptr;  // long clips play as the mixer's stream, decoded as they play
     struct Pitched {
         std::vector<Uint8> samples;
         Mix_Chunk* chunk = nullptr;
@@ -29,6 +30,7 @@ struct AudioClip::Data {
     ~Data() {
         for (auto& [k, p] : pitched) Mix_FreeChunk(p.chunk);
         if (chunk) Mix_FreeChunk(chunk);
+        if (music) Mix_FreeMusic(music);
     }
 };
 
@@ -53,11 +55,33 @@ struct Audio::Impl {
         bool muted = false;
     };
     std::vector<Player> players;
+    int streamPlayer = -1;  // the player whose clip plays as the stream
 
     void applyVolume(int i) {
         if (!mixer) return;
         const Player& p = players[i];
-        Mix_Volume(i, p.muted ? 0 : static_cast<int>(std::lround(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+        const int volume = p.muted ? 0 : static_cast<int>(std::lround(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+        if (i == streamPlayer) Mix_VolumeMusic(volume);
+        else Mix_Volume(i, volume);
+    }
+
+    // Clips this long (music) are streamed from their file rather than decoded whole: no
+    // start-up decode, and no copy of every sample in memory.
+    static constexpr double kStreamSeconds = 8.0;
+
+    // Starts the clip as the stream; false when it must play as a decoded chunk.
+    bool playStreamed(int index, AudioClip& clip, float pitch, bool loop) {
+        auto& d = clip.data();
+        if (clip.seconds() < kStreamSeconds || pitch != 1.f || streamPlayer >= 0 || d.decodeFailed) return false;
+        if (!d.music) d.music = Mix_LoadMUS(d.path.c_str());
+        if (!d.music) return false;
+        streamPlayer = index;
+        applyVolume(index);
+        if (Mix_PlayMusic(d.music, loop ? -1 : 1) != 0) {
+            streamPlayer = -1;
+            return false;
+        }
+        return true;
     }
 
     // The clip's samples in the device's format; null when they cannot be decoded.
@@ -207,7 +231,10 @@ void Audio::open() {
 
 Audio::~Audio() {
     // Stopped before the clips go; the mixer itself stays open (see SharedMixer).
-    if (impl_->mixer) Mix_HaltChannel(-1);
+    if (impl_->mixer) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     impl_->players.clear();
     impl_->clips.clear();
 }
@@ -278,7 +305,7 @@ int Audio::play(const AudioClipPtr& clip, const PlayOptions& options) {
     p.volume = options.volume;
     p.muted = options.muted;
     if (mode_ == Mode::Device) open();
-    if (deviceOpen() && impl_->decoded(*clip)) {
+    if (deviceOpen() && !impl_->playStreamed(index, *clip, pitch, options.loop) && impl_->decoded(*clip)) {
         impl_->applyVolume(index);
         Mix_PlayChannel(index, impl_->pitched(*clip, pitch), options.loop ? -1 : 0);
     }
@@ -288,7 +315,12 @@ int Audio::play(const AudioClipPtr& clip, const PlayOptions& options) {
 void Audio::stop(int player) {
     if (player < 0 || player >= playerCount()) return;
     auto& p = impl_->players[player];
-    if (deviceOpen()) Mix_HaltChannel(player);
+    if (player == impl_->streamPlayer) {
+        Mix_HaltMusic();
+        impl_->streamPlayer = -1;
+    } else if (deviceOpen()) {
+        Mix_HaltChannel(player);
+    }
     p = {};
 }
 
@@ -321,8 +353,14 @@ void Audio::update(double now) {
     for (std::size_t i = 0; i < impl_->players.size(); ++i) {
         auto& p = impl_->players[i];
         if (!p.busy || p.loop) continue;
-        const bool done = deviceOpen() ? Mix_Playing(static_cast<int>(i)) == 0 : now_ >= p.endsAt;
-        if (done) p = {};
+        const bool streamed = static_cast<int>(i) == impl_->streamPlayer;
+        const bool done = streamed      ? Mix_PlayingMusic() == 0
+                          : deviceOpen() ? Mix_Playing(static_cast<int>(i)) == 0
+                                         : now_ >= p.endsAt;
+        if (done) {
+            if (streamed) impl_->streamPlayer = -1;
+            p = {};
+        }
     }
 }
 

@@ -2,8 +2,11 @@
 // Private to engine_ui: the SDL side of sprites, text runs and the renderer.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/render/Renderer.h"
@@ -30,6 +33,21 @@ struct Renderer::Texture {
     std::vector<Stretch> stretches;
 };
 
+// The root <svg> start tag of an SVG: where it is, and its size attributes.
+struct SvgRoot {
+    std::size_t begin = 0;  // at "<svg"
+    std::size_t end = 0;    // at the '>' that closes the start tag
+    std::string others;     // the other attributes as written, each after a space
+    std::string widthText;  // the width attribute as written ("" when absent)
+    float width = 0.f;      // px; 0 when absent
+    float height = 0.f;
+    bool viewBox = false;
+    float box[4] = {0.f, 0.f, 0.f, 0.f};
+    // nullopt without an <svg> tag, or when a size is given in units other than px.
+    static std::optional<SvgRoot> parse(std::string_view svg);
+    std::optional<std::pair<float, float>> naturalSize() const;
+};
+
 struct Sprite::Data {
     struct Raster {
         int width = 0;
@@ -40,6 +58,9 @@ struct Sprite::Data {
     };
     sdl::Surface raster;  // PNG / JPEG pixels
     std::string svg;      // SVG source, rasterised per size step
+    // Made only of rectangles and gradients (no curves): rasterised in bands when large, which
+    // gives the same pixels as one whole raster only for such straight edges.
+    bool rectsAndGradients = false;
     std::vector<std::unique_ptr<Raster>> textures;
     Renderer::Impl* owner = nullptr;
     ~Data();

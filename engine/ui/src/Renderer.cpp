@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <thread>
 
 #include "engine/platform/Log.h"
 #include "engine/ui/src/RenderData.h"
@@ -22,6 +25,119 @@ float sizeStep(float scale) {
 }
 
 constexpr int kMaxRasterSide = 4096;
+
+constexpr long kBandMinPixels = 512L * 512L;
+
+sdl::Surface rasteriseWhole(std::string_view svg, int w, int h) {
+    sdl::RW rw(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())));
+    return sdl::Surface(IMG_LoadSizedSVG_RW(rw.get(), w, h));
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// A large SVG cut in bands of rows rasterised at once on a few threads. A band is the same SVG
+// with its viewBox narrowed to those rows and drawn at the same scale, so its pixels are those
+// rows of the whole picture (for straight edges: a curve flattened at another offset may cover a
+// pixel of the seam a little differently). Null when the picture cannot be cut so (its scale is
+// set by its height, its viewBox is not of its aspect, a size in other units...).
+sdl::Surface rasteriseInBands(const std::string& svg, int w, int h) {
+    const auto root = SvgRoot::parse(svg);
+    if (!root || root->widthText.empty()) return {};
+    const float nw = root->width;
+    const float nh = root->height > 0.f ? root->height : (root->viewBox ? root->box[3] : 0.f);
+    const float vx = root->viewBox ? root->box[0] : 0.f, vy = root->viewBox ? root->box[1] : 0.f;
+    const float vw = root->viewBox ? root->box[2] : nw, vh = root->viewBox ? root->box[3] : nh;
+    if (!(nw > 0.f && nh > 0.f && vw > 0.f && vh > 0.f)) return {};
+    if (std::fabs(nw / vw - nh / vh) > 1e-5f * (nw / vw)) return {};
+    // SDL_image draws at the smaller of the two scales; the bands keep the width's.
+    const float scale = static_cast<float>(w) / nw;
+    if (!(scale <= static_cast<float>(h) / nh)) return {};
+    const int width = static_cast<int>(std::ceil(nw * scale));
+    const int height = static_cast<int>(std::ceil(nh * scale));
+    const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (bands < 2 || height < 64 * bands) return {};
+    std::vector<sdl::Surface> parts(static_cast<std::size_t>(bands));
+    std::vector<int> firstRow(static_cast<std::size_t>(bands) + 1);
+    for (int b = 0; b <= bands; ++b) firstRow[static_cast<std::size_t>(b)] = height * b / bands;
+    // Each band but the first starts a few rows early: the rasteriser's first row of a picture
+    // is not always the row it draws there in the whole one.
+    constexpr int kLeadRows = 4;
+    auto lead = [&](int b) { return b == 0 ? 0 : kLeadRows; };
+    auto draw = [&](int b) {
+        const int r0 = firstRow[static_cast<std::size_t>(b)] - lead(b), r1 = firstRow[static_cast<std::size_t>(b) + 1];
+        const double bandHeight = static_cast<double>(r1 - r0) / scale;
+        const double perPixel = static_cast<double>(vh) / nh;  // user units per natural pixel
+        std::string text;
+        text.reserve(svg.size() + 128);
+        text.append(svg, 0, root->begin)
+            .append("<svg")
+            .append(root->others)
+            .append(" width=\"").append(root->widthText)
+            .append("\" height=\"").append(number(bandHeight))
+            .append("\" viewBox=\"").append(number(vx)).append(" ")
+            .append(number(vy + r0 / static_cast<double>(scale) * perPixel)).append(" ")
+            .append(number(vw)).append(" ").append(number(bandHeight * perPixel))
+            .append("\"")
+            .append(svg, root->end, std::string::npos);
+        sdl::RW rw(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())));
+        parts[static_cast<std::size_t>(b)].reset(IMG_LoadSizedSVG_RW(rw.get(), w, 0));
+    };
+    std::vector<std::thread> threads;
+    for (int b = 1; b < bands; ++b) threads.emplace_back(draw, b);
+    draw(0);
+    for (auto& t : threads) t.join();
+    for (int b = 0; b < bands; ++b) {
+        const SDL_Surface* part = parts[static_cast<std::size_t>(b)].get();
+        const int rows = firstRow[static_cast<std::size_t>(b) + 1] - firstRow[static_cast<std::size_t>(b)] + lead(b);
+        if (!part || part->w != width || part->h < rows || part->format->format != parts[0]->format->format) return {};
+    }
+    sdl::Surface whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, parts[0]->format->format));
+    if (!whole) return {};
+    for (int b = 0; b < bands; ++b) {
+        sdl::Surface part = std::move(parts[static_cast<std::size_t>(b)]);
+        const int r0 = firstRow[static_cast<std::size_t>(b)], r1 = firstRow[static_cast<std::size_t>(b) + 1];
+        for (int y = r0; y < r1; ++y)
+            std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch,
+                        static_cast<const Uint8*>(part->pixels) + (y - r0 + lead(b)) * part->pitch,
+                        static_cast<std::size_t>(width) * 4);
+    }
+    return whole;
+}
+
+sdl::Surface rasteriseSvg(const Sprite::Data& d, int w, int h) {
+    if (d.rectsAndGradients && static_cast<long>(w) * h >= kBandMinPixels)
+        if (auto banded = rasteriseInBands(d.svg, w, h)) return banded;
+    return rasteriseWhole(d.svg, w, h);
+}
+
+// One column of a 32-bit picture whose every row is one colour, or one row of one whose every
+// column is; null otherwise.
+sdl::Surface oneLine(SDL_Surface* s) {
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return {};
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    bool rows = true, columns = true;
+    for (int y = 0; y < s->h && (rows || columns); ++y)
+        for (int x = 0; x < s->w && (rows || columns); ++x) {
+            if (x > 0 && at(x, y) != at(x - 1, y)) rows = false;
+            if (y > 0 && at(x, y) != at(x, y - 1)) columns = false;
+        }
+    if (!rows && !columns) return {};
+    sdl::Surface line(SDL_CreateRGBSurfaceWithFormat(0, rows ? 1 : s->w, rows ? s->h : 1, 32, s->format->format));
+    if (!line) return {};
+    if (rows) {
+        for (int y = 0; y < s->h; ++y)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch)[0] = at(0, y);
+    } else {
+        std::memcpy(line->pixels, s->pixels, static_cast<std::size_t>(s->w) * 4);
+    }
+    return line;
+}
 
 // Every pixel fully opaque (a format without alpha, or alpha 255 throughout).
 bool opaque(const SDL_Surface* s) {
@@ -360,11 +476,15 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     sdl::Surface rendered;
     SDL_Surface* source = d.raster.get();
     if (!d.svg.empty()) {
-        sdl::RW rw(SDL_RWFromConstMem(d.svg.data(), static_cast<int>(d.svg.size())));
-        rendered.reset(IMG_LoadSizedSVG_RW(rw.get(), w, h));
+        rendered = rasteriseSvg(d, w, h);
         if (!rendered) {
             Log::warning("sprite {}: cannot rasterise: {}", sprite.name(), IMG_GetError());
             return nullptr;
+        }
+        // A large picture that is the same all along its rows (or columns), such as a screen's
+        // background, is kept as one column (or row) of it, drawn stretched.
+        if (static_cast<long>(w) * h >= kBandMinPixels) {
+            if (auto line = oneLine(rendered.get())) rendered = std::move(line);
         }
         source = rendered.get();
     }

@@ -41,11 +41,35 @@ std::optional<float> pixels(std::string_view value) {
     return v;
 }
 
-// The natural size of an SVG from its <svg> tag, as SDL_image's rasteriser works it out: the
-// width and height attributes, each falling back on the viewBox's; rounded up to whole pixels.
-// nullopt when the tag gives it in a way not read here.
-std::optional<std::pair<float, float>> declaredSize(std::string_view tag) {
-    float width = 0.f, height = 0.f, viewWidth = 0.f, viewHeight = 0.f;
+// Every element is one that draws axis-aligned rectangles or gradients, or nothing.
+bool onlyRectsAndGradients(std::string_view svg) {
+    static constexpr std::string_view kAllowed[] = {"svg", "defs", "g", "rect", "linearGradient", "radialGradient",
+                                                    "stop", "title", "desc"};
+    for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+        const std::string_view rest = svg.substr(at + 1);
+        if (rest.starts_with('/') || rest.starts_with('?') || rest.starts_with('!')) continue;
+        std::size_t end = 0;
+        while (end < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == ':')) ++end;
+        const std::string_view name = rest.substr(0, end);
+        if (std::find(std::begin(kAllowed), std::end(kAllowed), name) == std::end(kAllowed)) return false;
+        const std::string_view tag = rest.substr(0, rest.find('>'));
+        // Rounded corners are curves; a transform may turn the edges.
+        if (tag.find("transform") != std::string_view::npos ||
+            (name == "rect" && (tag.find(" rx") != std::string_view::npos || tag.find(" ry") != std::string_view::npos)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<SvgRoot> SvgRoot::parse(std::string_view svg) {
+    SvgRoot root;
+    root.begin = svg.find("<svg");
+    if (root.begin == std::string_view::npos) return std::nullopt;
+    root.end = svg.find('>', root.begin);
+    if (root.end == std::string_view::npos) return std::nullopt;
+    const std::string_view tag = svg.substr(root.begin, root.end - root.begin);
     std::size_t i = 4;  // past "<svg"
     while (i < tag.size()) {
         while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
@@ -55,6 +79,7 @@ std::optional<std::pair<float, float>> declaredSize(std::string_view tag) {
         while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
         if (i >= tag.size() || tag[i] != '=') {
             if (name.empty()) ++i;
+            else root.others.append(" ").append(name);
             continue;
         }
         ++i;
@@ -68,23 +93,33 @@ std::optional<std::pair<float, float>> declaredSize(std::string_view tag) {
         if (name == "width" || name == "height") {
             const auto v = pixels(value);
             if (!v) return std::nullopt;
-            (name == "width" ? width : height) = *v;
+            if (name == "width") {
+                root.width = *v;
+                root.widthText = std::string(value);
+            } else {
+                root.height = *v;
+            }
         } else if (name == "viewBox") {
             std::string list(value);
             std::replace(list.begin(), list.end(), ',', ' ');
-            float box[4] = {0, 0, 0, 0};
-            if (std::sscanf(list.c_str(), "%f %f %f %f", &box[0], &box[1], &box[2], &box[3]) != 4) return std::nullopt;
-            viewWidth = box[2];
-            viewHeight = box[3];
+            if (std::sscanf(list.c_str(), "%f %f %f %f", &root.box[0], &root.box[1], &root.box[2], &root.box[3]) != 4)
+                return std::nullopt;
+            root.viewBox = true;
+        } else {
+            root.others.append(" ").append(tag.substr(nameStart, i - nameStart));
         }
     }
-    const float w = width > 0.f ? width : viewWidth;
-    const float h = height > 0.f ? height : viewHeight;
+    return root;
+}
+
+// As SDL_image's rasteriser works it out: the width and height attributes, each falling back on
+// the viewBox's; rounded up to whole pixels.
+std::optional<std::pair<float, float>> SvgRoot::naturalSize() const {
+    const float w = width > 0.f ? width : (viewBox ? box[2] : 0.f);
+    const float h = height > 0.f ? height : (viewBox ? box[3] : 0.f);
     if (!(w > 0.f) || !(h > 0.f)) return std::nullopt;
     return std::make_pair(std::ceil(w), std::ceil(h));
 }
-
-}  // namespace
 
 Sprite::Sprite() : id_(nextId++), data_(std::make_unique<Data>()) {}
 Sprite::~Sprite() = default;
@@ -106,7 +141,8 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         }
         // The size comes from the tag: rasterising here only to learn it cost a third of start-up.
         // The renderer rasterises at the drawn size.
-        if (auto size = declaredSize(tag)) {
+        const auto root = SvgRoot::parse(bytes);
+        if (auto size = root ? root->naturalSize() : std::nullopt) {
             s->width_ = size->first;
             s->height_ = size->second;
         } else {
@@ -120,6 +156,7 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         }
         s->vector_ = true;
         s->data_->svg.assign(bytes);
+        s->data_->rectsAndGradients = onlyRectsAndGradients(bytes);
         // Nine-slice borders travel inside the SVG: data-slice="left top right bottom".
         if (auto at = bytes.find("data-slice=\""); at != std::string_view::npos) {
             float v[4] = {0, 0, 0, 0};

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 
 #include "engine/ui/media/Audio.h"
 #include "engine/ui/render/Mesh.h"
@@ -196,6 +197,72 @@ TEST(Sprites, SvgSizeIsTheRasterisersNaturalSize) {
     }
 }
 
+// Large pictures of rectangles and gradients are rasterised in bands on several threads, and one
+// whose rows (or columns) are each one colour is kept as a single column (or row): drawn, each is
+// the picture SDL_image rasterises whole.
+TEST(Sprites, LargeSvgsDrawAsTheirWholeRaster) {
+    std::ifstream in(std::string(QUIZ_ASSETS_DIR) + "/resources/ui/background.svg", std::ios::binary);
+    const std::string background(std::istreambuf_iterator<char>(in), {});
+    const std::string gradient =
+        R"svg(<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#0B2545"/>)svg"
+        R"svg(<stop offset="1" stop-color="#FFC400"/></linearGradient></defs>)svg";
+    const struct {
+        const char* name;
+        std::string svg;
+        float scale;
+    } cases[] = {
+        {"the game's background", background, 1.f},
+        {"the game's background, twice the size", background, 2.f},
+        {"rows: a band across, on fractional edges",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1080" height="1920"><rect width="1080" height="1920" fill="#13315C"/>)svg"
+         R"svg(<rect y="700.5" width="1080" height="300.25" fill="#FFC400" fill-opacity="0.5"/></svg>)svg",
+         1.f},
+        {"columns: a stripe down",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1080" height="1920" viewBox="0 0 540 960">)svg"
+         R"svg(<rect x="150.3" width="100" height="960" fill="#2EC4B6"/></svg>)svg",
+         1.f},
+        {"bands: gradients and edges everywhere",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1080" height="1920" viewBox="0 0 1080 1920">)svg" + gradient +
+             R"svg(<rect width="1080" height="1920" fill="url(#g)"/><rect x="100.5" y="477.3" width="600" height="10" fill="#fff"/>)svg"
+             R"svg(<rect x="20" y="950.7" width="1000.2" height="800" fill="#E71D36" fill-opacity="0.3"/></svg>)svg",
+         1.f},
+    };
+    for (const auto& c : cases) {
+        auto sprite = Sprite::fromBytes(c.svg, c.name);
+        ASSERT_TRUE(sprite) << c.name;
+        const int w = static_cast<int>(std::ceil(sprite->width() * c.scale));
+        const int h = static_cast<int>(std::ceil(sprite->height() * c.scale));
+        SDL_RWops* rw = SDL_RWFromConstMem(c.svg.data(), static_cast<int>(c.svg.size()));
+        SDL_Surface* whole = SDL_ConvertSurfaceFormat(IMG_LoadSizedSVG_RW(rw, w, h), SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_RWclose(rw);
+        ASSERT_TRUE(whole) << c.name;
+        auto r = Renderer::createOffscreen(whole->w, whole->h);
+        r->beginFrame(Color::black());
+        Mesh mesh;
+        const Affine2 flip{1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(whole->h)};
+        mesh.quad(flip, Rect(0, 0, static_cast<float>(whole->w), static_cast<float>(whole->h)), {}, Color::white());
+        mesh.draw(*r, r->spriteTexture(*sprite, static_cast<float>(w), static_cast<float>(h)));
+        const auto shot = std::filesystem::temp_directory_path() / "engine-ui-large-svg.png";
+        ASSERT_TRUE(r->savePng(shot.string()));
+        SDL_Surface* drawn = SDL_ConvertSurfaceFormat(IMG_Load(shot.string().c_str()), SDL_PIXELFORMAT_ABGR8888, 0);
+        ASSERT_TRUE(drawn);
+        int bad = 0;
+        for (int y = 0; y < whole->h; ++y)
+            for (int x = 0; x < whole->w; ++x) {
+                const auto* e = static_cast<const Uint8*>(whole->pixels) + y * whole->pitch + 4 * x;
+                const auto* d = static_cast<const Uint8*>(drawn->pixels) + y * drawn->pitch + 4 * x;
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(d[k] - e[k] * e[3] / 255) > 1 && bad++ < 3)
+                        ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << int(d[k]) << " for "
+                                      << int(e[k] * e[3] / 255);
+            }
+        EXPECT_EQ(bad, 0) << c.name;
+        SDL_FreeSurface(drawn);
+        SDL_FreeSurface(whole);
+        std::filesystem::remove(shot);
+    }
+}
+
 TEST(Sprites, BadBytesDoNotDecode) {
     EXPECT_EQ(Sprite::fromBytes("not a picture"), nullptr);
     EXPECT_EQ(Sprite::fromBytes(""), nullptr);
@@ -307,6 +374,7 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
     const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sound-headers";
     std::filesystem::create_directories(dir);
     test::writeSilentWav((dir / "Mono.wav").string(), 0.5);
+    test::writeSilentWav((dir / "Long.wav").string(), 9.0);
     {
         // 44.1 kHz stereo, 1.25 s, with an odd-sized chunk (padded) before the samples.
         std::ofstream out(dir / "Tagged.wav", std::ios::binary);
@@ -350,7 +418,7 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
         EXPECT_FALSE(silent.deviceOpen());
     }
     {
-        Audio device(Audio::Mode::Device, {dir.string()}, 2);
+        Audio device(Audio::Mode::Device, {dir.string()}, 3);
         auto clip = device.clip("Tagged");
         ASSERT_TRUE(clip);
         if (!audioBefore) {
@@ -360,6 +428,18 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
         EXPECT_GE(player, 0);
         if (device.deviceOpen()) {
             EXPECT_TRUE(device.playing(player));  // through the dummy driver
+            // Long clips (music) stream from their file; a second one at once plays decoded.
+            auto longClip = device.clip("Long");
+            ASSERT_TRUE(longClip);
+            const int streamed = device.play(longClip, {.loop = true});
+            const int decoded = device.play(longClip, {});
+            EXPECT_TRUE(Mix_PlayingMusic());
+            device.update(0.1);
+            EXPECT_TRUE(device.playing(streamed));
+            EXPECT_TRUE(device.playing(decoded));
+            device.stop(streamed);
+            EXPECT_FALSE(Mix_PlayingMusic());
+            EXPECT_TRUE(device.playing(decoded));
         }
     }
     std::filesystem::remove_all(dir);
