@@ -39,6 +39,30 @@ std::string number(double v) {
     return text;
 }
 
+// One column of a 32-bit picture (row y at rowAt(y)) whose every row is one colour, or one row
+// of one whose every column is; null otherwise.
+template <typename RowAt>
+sdl::Surface oneLine(const RowAt& rowAt, int w, int h, Uint32 format) {
+    bool rows = true, columns = true;
+    for (int y = 0; y < h && (rows || columns); ++y) {
+        const Uint32* row = rowAt(y);
+        const Uint32* first = rowAt(0);
+        for (int x = 0; x < w && (rows || columns); ++x) {
+            if (x > 0 && row[x] != row[x - 1]) rows = false;
+            if (row[x] != first[x]) columns = false;
+        }
+    }
+    if (!rows && !columns) return {};
+    sdl::Surface line(SDL_CreateRGBSurfaceWithFormat(0, rows ? 1 : w, rows ? h : 1, 32, format));
+    if (!line) return {};
+    if (rows) {
+        for (int y = 0; y < h; ++y) reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch)[0] = rowAt(y)[0];
+    } else {
+        std::memcpy(line->pixels, rowAt(0), static_cast<std::size_t>(w) * 4);
+    }
+    return line;
+}
+
 // A large SVG cut in bands of rows rasterised at once on a few threads. A band is the same SVG
 // with its viewBox narrowed to those rows and drawn at the same scale, so its pixels are those
 // rows of the whole picture (for straight edges: a curve flattened at another offset may cover a
@@ -95,48 +119,37 @@ sdl::Surface rasteriseInBands(const std::string& svg, int w, int h) {
         const int rows = firstRow[static_cast<std::size_t>(b) + 1] - firstRow[static_cast<std::size_t>(b)] + lead(b);
         if (!part || part->w != width || part->h < rows || part->format->format != parts[0]->format->format) return {};
     }
+    auto rowAt = [&](int y) {
+        int b = 0;
+        while (y >= firstRow[static_cast<std::size_t>(b) + 1]) ++b;
+        const SDL_Surface* part = parts[static_cast<std::size_t>(b)].get();
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(part->pixels) +
+                                               (y - firstRow[static_cast<std::size_t>(b)] + lead(b)) * part->pitch);
+    };
+    // Made into one line straight from the bands, the whole picture never exists at once.
+    if (auto line = oneLine(rowAt, width, height, parts[0]->format->format)) return line;
     sdl::Surface whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, parts[0]->format->format));
     if (!whole) return {};
-    for (int b = 0; b < bands; ++b) {
-        sdl::Surface part = std::move(parts[static_cast<std::size_t>(b)]);
-        const int r0 = firstRow[static_cast<std::size_t>(b)], r1 = firstRow[static_cast<std::size_t>(b) + 1];
-        for (int y = r0; y < r1; ++y)
-            std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch,
-                        static_cast<const Uint8*>(part->pixels) + (y - r0 + lead(b)) * part->pitch,
-                        static_cast<std::size_t>(width) * 4);
-    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch, rowAt(y), static_cast<std::size_t>(width) * 4);
     return whole;
 }
 
+// A large picture that is the same all along its rows (or columns), such as a screen's
+// background, comes back as one column (or row) of it, which is drawn stretched.
 sdl::Surface rasteriseSvg(const Sprite::Data& d, int w, int h) {
-    if (d.rectsAndGradients && static_cast<long>(w) * h >= kBandMinPixels)
+    const bool large = static_cast<long>(w) * h >= kBandMinPixels;
+    if (d.rectsAndGradients && large)
         if (auto banded = rasteriseInBands(d.svg, w, h)) return banded;
-    return rasteriseWhole(d.svg, w, h);
-}
-
-// One column of a 32-bit picture whose every row is one colour, or one row of one whose every
-// column is; null otherwise.
-sdl::Surface oneLine(SDL_Surface* s) {
-    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return {};
-    auto at = [&](int x, int y) {
-        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
-    };
-    bool rows = true, columns = true;
-    for (int y = 0; y < s->h && (rows || columns); ++y)
-        for (int x = 0; x < s->w && (rows || columns); ++x) {
-            if (x > 0 && at(x, y) != at(x - 1, y)) rows = false;
-            if (y > 0 && at(x, y) != at(x, y - 1)) columns = false;
-        }
-    if (!rows && !columns) return {};
-    sdl::Surface line(SDL_CreateRGBSurfaceWithFormat(0, rows ? 1 : s->w, rows ? s->h : 1, 32, s->format->format));
-    if (!line) return {};
-    if (rows) {
-        for (int y = 0; y < s->h; ++y)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch)[0] = at(0, y);
-    } else {
-        std::memcpy(line->pixels, s->pixels, static_cast<std::size_t>(s->w) * 4);
+    sdl::Surface whole = rasteriseWhole(d.svg, w, h);
+    if (large && whole && whole->format->BytesPerPixel == 4) {
+        SDL_Surface* s = whole.get();
+        auto rowAt = [s](int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        };
+        if (auto line = oneLine(rowAt, s->w, s->h, s->format->format)) return line;
     }
-    return line;
+    return whole;
 }
 
 // Every pixel fully opaque (a format without alpha, or alpha 255 throughout).
@@ -480,11 +493,6 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
         if (!rendered) {
             Log::warning("sprite {}: cannot rasterise: {}", sprite.name(), IMG_GetError());
             return nullptr;
-        }
-        // A large picture that is the same all along its rows (or columns), such as a screen's
-        // background, is kept as one column (or row) of it, drawn stretched.
-        if (static_cast<long>(w) * h >= kBandMinPixels) {
-            if (auto line = oneLine(rendered.get())) rendered = std::move(line);
         }
         source = rendered.get();
     }
