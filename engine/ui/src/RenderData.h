@@ -136,6 +136,8 @@ struct Renderer::Impl {
     bool shown = false;       // the target holds `previous` as drawn
     bool displayed = false;   // the window shows `previous`
     bool changed = false;     // the target changed since it was last presented
+    int frameWidth = 0;       // the output's size when the frame began
+    int frameHeight = 0;
     bool sdlClipKnown = false;
     bool sdlClipped = false;
     PixelRect sdlClip;

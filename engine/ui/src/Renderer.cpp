@@ -418,6 +418,7 @@ void Renderer::beginFrame(Color clearColor) {
     im.applyClip();
     im.current.clear();
     im.current.clearColor = clearColor;
+    SDL_GetRendererOutputSize(im.renderer.get(), &im.frameWidth, &im.frameHeight);
     im.recording = true;
     im.started = false;
     im.missing = false;
@@ -751,7 +752,8 @@ void Renderer::popClip() {
 }
 
 PixelRect Renderer::currentClip() const {
-    if (impl_->clips.empty()) return {0, 0, width(), height()};
+    if (impl_->clips.empty())
+        return impl_->recording ? PixelRect{0, 0, impl_->frameWidth, impl_->frameHeight} : PixelRect{0, 0, width(), height()};
     return impl_->clips.back();
 }
 

@@ -233,8 +233,11 @@ TEST(Sprites, LargeSvgsDrawAsTheirWholeRaster) {
         const int w = static_cast<int>(std::ceil(sprite->width() * c.scale));
         const int h = static_cast<int>(std::ceil(sprite->height() * c.scale));
         SDL_RWops* rw = SDL_RWFromConstMem(c.svg.data(), static_cast<int>(c.svg.size()));
-        SDL_Surface* whole = SDL_ConvertSurfaceFormat(IMG_LoadSizedSVG_RW(rw, w, h), SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_Surface* rasterised = IMG_LoadSizedSVG_RW(rw, w, h);
         SDL_RWclose(rw);
+        ASSERT_TRUE(rasterised) << c.name;
+        SDL_Surface* whole = SDL_ConvertSurfaceFormat(rasterised, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(rasterised);
         ASSERT_TRUE(whole) << c.name;
         auto r = Renderer::createOffscreen(whole->w, whole->h);
         r->beginFrame(Color::black());
@@ -244,7 +247,10 @@ TEST(Sprites, LargeSvgsDrawAsTheirWholeRaster) {
         mesh.draw(*r, r->spriteTexture(*sprite, static_cast<float>(w), static_cast<float>(h)));
         const auto shot = std::filesystem::temp_directory_path() / "engine-ui-large-svg.png";
         ASSERT_TRUE(r->savePng(shot.string()));
-        SDL_Surface* drawn = SDL_ConvertSurfaceFormat(IMG_Load(shot.string().c_str()), SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_Surface* loaded = IMG_Load(shot.string().c_str());
+        ASSERT_TRUE(loaded);
+        SDL_Surface* drawn = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
         ASSERT_TRUE(drawn);
         int bad = 0;
         for (int y = 0; y < whole->h; ++y)
