@@ -22,6 +22,7 @@
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/RegisterTypes.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/render/Renderer.h"
@@ -34,6 +35,7 @@ struct Gallery {
     std::unique_ptr<engine::App> app;
     engine::Image* ring = nullptr;
     explicit Gallery(bool draw) {
+        engine::registerUiTypes();
         engine::UiOptions ui;
         ui.drawEveryFrame = draw;
         engine::UiSystem::setDefaults(ui);

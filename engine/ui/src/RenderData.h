@@ -39,6 +39,7 @@ struct SvgRoot {
     std::size_t end = 0;    // at the '>' that closes the start tag
     std::string others;     // the other attributes as written, each after a space
     std::string widthText;  // the width attribute as written ("" when absent)
+    std::string heightText;
     float width = 0.f;      // px; 0 when absent
     float height = 0.f;
     bool viewBox = false;
@@ -61,6 +62,9 @@ struct Sprite::Data {
     // Made only of rectangles and gradients (no curves): rasterised in bands when large, which
     // gives the same pixels as one whole raster only for such straight edges.
     bool rectsAndGradients = false;
+    // Of those, one whose every rectangle spans the whole width and whose gradients run only
+    // down: each row is one colour by construction, so a narrow strip of it is all of it.
+    bool sameAlongRows = false;
     std::vector<std::unique_ptr<Raster>> textures;
     Renderer::Impl* owner = nullptr;
     ~Data();

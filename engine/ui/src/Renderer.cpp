@@ -135,10 +135,45 @@ sdl::Surface rasteriseInBands(const std::string& svg, int w, int h) {
     return whole;
 }
 
+// A picture whose rows are each one colour by construction (Sprite::Data::sameAlongRows): the
+// same SVG narrowed to a few pixels across, drawn at the same scale (its height kept as written,
+// when the height is what sets the scale), and one column of that. Null otherwise.
+sdl::Surface rasteriseColumn(const std::string& svg, int w, int h) {
+    const auto root = SvgRoot::parse(svg);
+    if (!root || root->heightText.empty() || !(root->width > 0.f) || !(root->height > 0.f)) return {};
+    const float nw = root->width, nh = root->height;
+    const float vw = root->viewBox ? root->box[2] : nw, vh = root->viewBox ? root->box[3] : nh;
+    if (!(vw > 0.f && vh > 0.f) || std::fabs(nw / vw - nh / vh) > 1e-5f * (nw / vw)) return {};
+    const float scale = static_cast<float>(h) / nh;
+    if (!(scale <= static_cast<float>(w) / nw)) return {};
+    const double stripWidth = 8.0 / scale;  // natural pixels across, for 8 drawn ones
+    std::string text;
+    text.reserve(svg.size() + 128);
+    text.append(svg, 0, root->begin)
+        .append("<svg")
+        .append(root->others)
+        .append(" width=\"").append(number(stripWidth))
+        .append("\" height=\"").append(root->heightText)
+        .append("\" viewBox=\"").append(number(root->viewBox ? root->box[0] : 0.f)).append(" ")
+        .append(number(root->viewBox ? root->box[1] : 0.f)).append(" ")
+        .append(number(stripWidth * vw / nw)).append(" ").append(number(vh))
+        .append("\"")
+        .append(svg, root->end, std::string::npos);
+    sdl::RW rw(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())));
+    sdl::Surface strip(IMG_LoadSizedSVG_RW(rw.get(), 0, h));
+    if (!strip || strip->format->BytesPerPixel != 4 || strip->h != static_cast<int>(std::ceil(nh * scale))) return {};
+    SDL_Surface* s = strip.get();
+    auto rowAt = [s](int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch); };
+    sdl::Surface line = oneLine(rowAt, s->w, s->h, s->format->format);
+    return line && line->w == 1 ? std::move(line) : sdl::Surface{};
+}
+
 // A large picture that is the same all along its rows (or columns), such as a screen's
 // background, comes back as one column (or row) of it, which is drawn stretched.
 sdl::Surface rasteriseSvg(const Sprite::Data& d, int w, int h) {
     const bool large = static_cast<long>(w) * h >= kBandMinPixels;
+    if (d.sameAlongRows && large)
+        if (auto column = rasteriseColumn(d.svg, w, h)) return column;
     if (d.rectsAndGradients && large)
         if (auto banded = rasteriseInBands(d.svg, w, h)) return banded;
     sdl::Surface whole = rasteriseWhole(d.svg, w, h);

@@ -61,6 +61,57 @@ bool onlyRectsAndGradients(std::string_view svg) {
     return true;
 }
 
+// The value of an attribute in a tag ("" when absent).
+std::string_view attribute(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        std::size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return {};
+        const std::size_t close = tag.find(tag[i], i + 1);
+        return close == std::string_view::npos ? std::string_view{} : tag.substr(i + 1, close - i - 1);
+    }
+    return {};
+}
+
+std::optional<float> number(std::string_view text, float absent) {
+    if (text.empty()) return absent;
+    const std::string copy(text);
+    char* end = nullptr;
+    const float v = std::strtof(copy.c_str(), &end);
+    if (end == copy.c_str() || *end) return std::nullopt;
+    return v;
+}
+
+// Of a picture of rectangles and gradients (onlyRectsAndGradients): every rectangle spans the
+// whole viewBox across and every gradient is linear and runs straight down, so each row is one
+// colour.
+bool sameAlongRows(std::string_view svg, const SvgRoot& root) {
+    const float left = root.viewBox ? root.box[0] : 0.f;
+    const float right = left + (root.viewBox ? root.box[2] : root.width);
+    if (!(right > left)) return false;
+    for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+        const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+        if (tag.starts_with("<rect")) {
+            const auto x = number(attribute(tag, "x"), 0.f);
+            const std::string_view widthText = attribute(tag, "width");
+            if (!x || *x > left) return false;
+            if (widthText == "100%") continue;
+            const auto width = number(widthText, 0.f);
+            if (!width || *x + *width < right) return false;
+        } else if (tag.starts_with("<radialGradient")) {
+            return false;
+        } else if (tag.starts_with("<linearGradient")) {
+            const std::string_view x1 = attribute(tag, "x1"), x2 = attribute(tag, "x2");
+            if (x1.empty() || x1 != x2) return false;  // x2 is 100% when not given
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<SvgRoot> SvgRoot::parse(std::string_view svg) {
@@ -98,6 +149,7 @@ std::optional<SvgRoot> SvgRoot::parse(std::string_view svg) {
                 root.widthText = std::string(value);
             } else {
                 root.height = *v;
+                root.heightText = std::string(value);
             }
         } else if (name == "viewBox") {
             std::string list(value);
@@ -157,6 +209,7 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         s->vector_ = true;
         s->data_->svg.assign(bytes);
         s->data_->rectsAndGradients = onlyRectsAndGradients(bytes);
+        s->data_->sameAlongRows = s->data_->rectsAndGradients && root && sameAlongRows(bytes, *root);
         // Nine-slice borders travel inside the SVG: data-slice="left top right bottom".
         if (auto at = bytes.find("data-slice=\""); at != std::string_view::npos) {
             float v[4] = {0, 0, 0, 0};
