@@ -5,7 +5,8 @@
 //   start to first frame: spawn to the 'F' mark
 //   exit: the 'Q' mark (the frame that asked to quit has ended) to the process being reaped
 //   peak memory: the process's maximum resident set (getrusage of the child)
-//   processor time: user and system time of the whole run (less moved by the machine's load)
+//   processor time: every thread's, until the first frame (less moved by the machine's load than
+//   the wall time), and the whole run's
 // The game runs a script: wait a second on its first screen, take one screenshot, quit.
 //   startup_bench [--runs N]      (default 10; medians)
 #include <fcntl.h>
@@ -43,8 +44,22 @@ struct Run {
     double exitMs = -1;
     double peakMb = 0;
     double cpuMs = 0;  // user and system time of the whole run
+    double firstFrameCpuMs = 0;  // processor time until the first frame
     int status = -1;
 };
+
+// Processor time so far of every thread of a process, in ms (scheduler statistics; threads that
+// already ended are not counted).
+double cpuMsOf(pid_t pid) {
+    double ns = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu) ns += onCpu;
+    }
+    return ns / 1e6;
+}
 
 Run runOnce(std::vector<std::string> args) {
     int fds[2];
@@ -94,7 +109,10 @@ Run runOnce(std::vector<std::string> args) {
         char c = 0;
         if (::read(fds[0], &c, 1) != 1) break;  // closed: the process is ending
         const auto now = Clock::now();
-        if (c == 'F' && r.firstFrameMs < 0) r.firstFrameMs = msBetween(start, now);
+        if (c == 'F' && r.firstFrameMs < 0) {
+            r.firstFrameMs = msBetween(start, now);
+            r.firstFrameCpuMs = cpuMsOf(pid);
+        }
         if (c == 'Q') quitAt = now;
     }
     ::close(fds[0]);
@@ -164,8 +182,9 @@ int main(int argc, char** argv) {
     double refFrame = 0, refMem = 0;
     std::printf("%d runs each, interleaved; medians (SDL dummy video and audio drivers, 1080 x 1920)\n", runs);
     for (const Subject& s : subjects) {
-        std::vector<double> frame, exit, mem, cpu;
+        std::vector<double> frame, exit, mem, cpu, frameCpu;
         for (const Run& r : s.runs) {
+            frameCpu.push_back(r.firstFrameCpuMs);
             frame.push_back(r.firstFrameMs);
             exit.push_back(r.exitMs);
             mem.push_back(r.peakMb);
@@ -178,7 +197,7 @@ int main(int argc, char** argv) {
         std::printf("  %-30s first frame %7.1f ms (%4.2fx)  exit %6.1f ms  peak memory %6.1f MB (%4.2fx)", s.name.c_str(),
                     median(frame), refFrame > 0 ? median(frame) / refFrame : 0.0, median(exit), median(mem),
                     refMem > 0 ? median(mem) / refMem : 0.0);
-        std::printf("  processor time %6.1f ms", median(cpu));
+        std::printf("  processor time to the first frame %6.1f ms, in all %6.1f ms", median(frameCpu), median(cpu));
         if (s.failed) std::printf("  FAILED %d", s.failed);
         std::printf("\n");
     }
