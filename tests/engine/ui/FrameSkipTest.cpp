@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-const Affine2 kFlip{1.f, 0.f, 0.f, -1.f, 0.f, 100.f};
+const Affine2 kFrameFlip{1.f, 0.f, 0.f, -1.f, 0.f, 100.f};
 
 // The RGB of a pixel of a written PNG.
 Pixel pngPixel(const std::filesystem::path& path, int x, int y) {
@@ -41,11 +41,11 @@ TEST(FrameSkip, UnchangedFramesDrawNothingAndStayWhole) {
         r->resetStats();
         r->beginFrame(Color::black());
         mesh.clear();
-        mesh.quad(kFlip, Rect(0, 0, 50, 100), {}, left);
+        mesh.quad(kFrameFlip, Rect(0, 0, 50, 100), {}, left);
         mesh.draw(*r, nullptr);
         r->pushClip({60, 0, 20, 100});
         mesh.clear();
-        mesh.quad(kFlip, Rect(50, 0, 50, 100), {}, Color::white());
+        mesh.quad(kFrameFlip, Rect(50, 0, 50, 100), {}, Color::white());
         mesh.draw(*r, nullptr);
         r->popClip();
         bool saved = false;
