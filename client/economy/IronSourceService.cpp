@@ -91,7 +91,9 @@ bool IronSourceService::interstitialsActive() {
     return adsActive() && AdsServiceController::removeAddEnabled != 1;
 }
 
-void IronSourceService::onEnable() {
+void IronSourceService::onEnable() { attachListener(); }
+
+void IronSourceService::attachListener() {
     engine::AdNetwork* network = engine::AdNetwork::instance();
     if (!network || listener_) return;
     auto toMain = [life = lifetime()](Listener::Task task) {
@@ -115,6 +117,9 @@ void IronSourceService::start() {
         engine::Log::info("ads: no ad network installed");
         return;
     }
+    // The stand-ins may be installed after this service was enabled (by a service made earlier in
+    // the same layout): without a listener no ad event would ever reach the game.
+    attachListener();
     network->validateIntegration();
     network->init(engine::ServiceConfig::getString("ads_app_key", ClientConfig::get().ad_app_key));
 }

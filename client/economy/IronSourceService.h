@@ -53,6 +53,7 @@ public:
     void onApplicationPause(bool paused) override;
 
 private:
+    void attachListener();
     void runInterstitialCallback();
     void runRewardCallback();
     std::shared_ptr<engine::AdListener> listener_;

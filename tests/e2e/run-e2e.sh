@@ -14,6 +14,9 @@
 #   #> log-count N TEXT        logged exactly N times
 #   #> log-min N TEXT          logged at least N times
 #   #> sql QUERY => RESULT     what the server's store answers afterwards (rows joined by ",")
+#   #> file GLOB [=> TEXT]     a file of the run's folder (client/..., server/...) exists and
+#                              holds TEXT
+#   #> rgb-png GLOB            a file of the run's folder is a PNG of RGB pixels (no alpha)
 #   #> sql-log QUERY => TEXT   the client logged TEXT followed by what the store answers (what
 #                              the screens showed is what the server holds)
 set -euo pipefail
@@ -86,4 +89,21 @@ while IFS= read -r check; do
     echo "e2e: the client never logged \"$prefix$got\" (the store answers \"$got\" to: $query)"; tail -n 40 "$work/client.log"; exit 1
   fi
 done < <(sed -n 's/^#> sql-log //p' "$script")
+while IFS= read -r check; do
+  pattern="${check%% => *}" want=""
+  [ "$pattern" != "$check" ] && want="${check#* => }"
+  # shellcheck disable=SC2086
+  found="$(cd "$work" && ls -1 $pattern 2>/dev/null | head -n 1 || true)"
+  if [ -z "$found" ]; then echo "e2e: no file $pattern in the run's folder"; exit 1; fi
+  if [ -n "$want" ] && ! grep -qF -- "$want" "$work/$found"; then
+    echo "e2e: $found does not hold: $want"; cat "$work/$found"; exit 1
+  fi
+done < <(sed -n 's/^#> file //p' "$script")
+while IFS= read -r pattern; do
+  # shellcheck disable=SC2086
+  found="$(cd "$work" && ls -1 $pattern 2>/dev/null | head -n 1 || true)"
+  if [ -z "$found" ] || ! python3 -c 'import sys; h=open(sys.argv[1],"rb").read(26); sys.exit(0 if h[1:4]==b"PNG" and h[25]==2 else 1)' "$work/$found"; then
+    echo "e2e: $pattern is not an RGB PNG in the run's folder"; exit 1
+  fi
+done < <(sed -n 's/^#> rgb-png //p' "$script")
 echo "e2e: $(basename "$script") passed"

@@ -303,6 +303,7 @@ void GameScript::SelectCorrectAnswer() {
 engine::Routine GameScript::secondChanceWait() {
     co_await engine::waitSeconds(kSecondChanceDelay);
     const bool christmas = currentQuestion.category == kChristmas;
+    engine::Log::info("GameScene: a second chance is offered for question {}", currentQuestion.question_id);
     OpenPopup<SoloGamePopupContoller>(christmas ? "popup/ChristmasGamePopup" : "popup/SoloGamePopup");
 }
 

@@ -254,3 +254,25 @@ TEST_F(AdsFixture, ClicksAndImpressionsGoToAnalyticsAndTheServer) {
 }
 
 }  // namespace
+
+// The game's services are built before the outside services' stand-ins on the first screen: the
+// ad service still hears the network installed after it was enabled.
+TEST(AdsServiceStart, ListensToANetworkInstalledAfterItWasEnabled) {
+    ClientTestEnv env;
+    std::shared_ptr<engine::AdNetwork> previous = engine::AdNetwork::setInstance(nullptr);
+    AdsServiceController::number_of_refresh = 0;
+    auto& scene = engine::SceneManager::createScene("Services");
+    auto& ads = scene.createRoot("Ads").addComponent<AdsServiceController>();
+    auto network = std::make_shared<FakeAdNetwork>();
+    engine::AdNetwork::setInstance(network);
+    env.app.step(1);
+    ASSERT_EQ(network->listeners.size(), 1u);
+    network->rewardStock = true;
+    int rewards = 0;
+    ads.setRewardCallBack([&] { ++rewards; });
+    ads.ShowRewardedVideo();
+    network->raise([](engine::AdListener& l) { l.onRewardedVideoAdClosed(); });
+    env.app.step(1);
+    EXPECT_EQ(rewards, 1);
+    engine::AdNetwork::setInstance(previous);
+}
