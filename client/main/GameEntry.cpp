@@ -10,6 +10,7 @@
 #include "client/foundation/NetworkManager.h"
 #include "client/main/OutsideServices.h"
 #include "client/main/RegisterTypes.h"
+#include "client/screens/game/EndgamePreview.h"
 #include "client/screens/game/QuestionPreview.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Scene.h"
@@ -55,7 +56,8 @@ std::string registerGame(engine::App&, const LaunchOptions& options) {
 }
 
 bool previewLayout(const std::string& path, engine::Scene& scene) {
-    return QuestionPreview::show(path, scene, NetworkManager::getLanguageCode() == "fr");
+    const bool french = NetworkManager::getLanguageCode() == "fr";
+    return EndgamePreview::show(path, scene, french) || QuestionPreview::show(path, scene, french);
 }
 
 }  // namespace orvanel

@@ -25,8 +25,10 @@ std::string text(int key) {
     return l ? l->GetString(key) : std::string();
 }
 
+// The effects wait hidden until their outcome plays them.
 void play(engine::Node* node, const char* state) {
     if (!node) return;
+    node->setActive(true);
     if (auto* a = node->getComponent<engine::Animator>()) a->play(state);
 }
 
