@@ -247,7 +247,10 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
         ui->captureAtEndOfFrame(s.args[0], [this, step](bool ok) {
             if (!ok) fail(*step, "could not write the picture");
         });
-        return true;
+        // The next step waits for the next frame: a tap run now would press its control in the
+        // very frame being captured.
+        phase_ = kSettle;
+        return false;
     }
     if (v == "expect-text") {
         Node* n = findNode(s.args[0]);

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include <fmt/core.h>
 
 #include "engine/core/Time.h"
 #include "engine/ui/render/Renderer.h"
 #include "engine/ui/render/Sprite.h"
+#include "engine/ui/widgets/Selectable.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace engine {
@@ -155,6 +158,28 @@ screenshot )" + shot.string() + "\n",
                                           status);
     EXPECT_EQ(status, 0) << failure;
     EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+}
+
+// A screenshot shows the frame before the next step acts: a tap that follows it must not press
+// its button in the captured frame.
+TEST_F(Gallery, ScreenshotIsTakenBeforeTheNextStepActs) {
+    const auto shot = std::filesystem::temp_directory_path() / ("engine-ui-shot-order-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(shot);
+    std::string error;
+    auto script = Script::parse("wait-for PrimaryButton 1\nscreenshot " + shot.string() + "\ntap PrimaryButton\n", error);
+    ASSERT_TRUE(script) << error;
+    ScriptRunner runner(app.app(), std::move(*script), {.quitWhenDone = false});
+    auto* button = app.find("PrimaryButton").getComponent<Selectable>();
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) {
+        app.app().frame();
+        if (!std::filesystem::exists(shot)) EXPECT_FALSE(button->isPressed()) << "pressed before the capture";
+    }
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_FALSE(button->isPressed()) << "the tap after the screenshot pressed its button in the captured frame";
+    runner.runToEnd(100);
+    EXPECT_EQ(runner.status(), 0) << runner.failure();
     std::filesystem::remove(shot);
 }
 
