@@ -236,3 +236,20 @@ TEST_F(Endgame, DetailsListEveryAnswerOnTopOfTheEndScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Endgame, RematchStartsADuelAgainstTheSameOpponent) {
+    session({gameJson("p1", "Ama", 10, 30, 1), gameJson("p2", "Kofi", 3, 0, 0)});
+    open("EndgameScene");
+    s.g.transport().add("POST", "games/create", {.status = 503});
+    s.g.env.app.tap("ReplayGame");
+    s.g.env.app.stepUntilIdle();
+    ASSERT_EQ(s.g.sent("games/create"), 1u);
+    const auto body = s.g.lastBody();
+    EXPECT_EQ(body["type"], "MULTIPLAYER");
+    EXPECT_EQ(body["multiplayer_request"]["opponent_id"], "p2");
+    EXPECT_EQ(SceneManager::activeSceneName(), "EndgameScene") << "a failed request leaves the screen";
+}
+
+}  // namespace
