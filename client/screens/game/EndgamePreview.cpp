@@ -27,24 +27,33 @@ Player player(const char* id, const char* first, const char* last) {
     return p;
 }
 
+struct Sample {
+    const char* en;
+    const char* fr;
+    const char* answer;
+    int percent;
+};
+
+constexpr Sample kSamples[] = {
+    {"What is the capital of Senegal?", "Quelle est la capitale du Sénégal ?", "Dakar", 72},
+    {"Which planet is known as the red planet?", "Quelle planète surnomme-t-on la planète rouge ?", "Mars", 88},
+    {"Who painted the Mona Lisa?", "Qui a peint La Joconde ?", "Léonard de Vinci", 64},
+    {"How many players are on a football team?", "Combien de joueurs compte une équipe de football ?", "11", 91},
+    {"Which ocean is the largest?", "Quel est le plus grand océan ?", "Pacifique", 57},
+};
+
 std::vector<QuestionReview> reviews(bool french, int right) {
-    const char* en[] = {"What is the capital of Senegal?", "Which planet is known as the red planet?",
-                        "Who painted the Mona Lisa?", "How many players are on a football team?",
-                        "Which ocean is the largest?"};
-    const char* fr[] = {"Quelle est la capitale du Sénégal ?", "Quelle planète surnomme-t-on la planète rouge ?",
-                        "Qui a peint La Joconde ?", "Combien de joueurs compte une équipe de football ?",
-                        "Quel est le plus grand océan ?"};
-    const char* answers[] = {"Dakar", "Mars", "Léonard de Vinci", "11", "Pacifique"};
-    const int percents[] = {72, 88, 64, 91, 57};
     std::vector<QuestionReview> out;
-    for (int i = 0; i < 10; ++i) {
-        QuestionReview r;
-        r.question = (french ? fr : en)[i % 5];
-        r.response = answers[i % 5];
-        r.percent = percents[i % 5];
-        r.correct = i < right;
-        out.push_back(std::move(r));
-    }
+    int n = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const Sample& sample : kSamples) {
+            QuestionReview r;
+            r.question = french ? sample.fr : sample.en;
+            r.response = sample.answer;
+            r.percent = sample.percent;
+            r.correct = n++ < right;
+            out.push_back(std::move(r));
+        }
     return out;
 }
 
