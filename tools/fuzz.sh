@@ -11,7 +11,10 @@ seconds="${1:-5}"
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUIZ_FUZZ=ON -DQUIZ_SANITIZE=ON \
   -DQUIZ_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz -j "${QUIZ_JOBS:-$(nproc)}" -- -l "$(nproc)"
+# The load limit as in tools/build.sh: every core of a shared machine, none in CI.
+load=()
+[ -z "${CI:-}" ] && load=(-l "$(nproc --all)")
+cmake --build "$build" --target fuzz -j "${QUIZ_JOBS:-$(nproc)}" -- "${load[@]}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for dir in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done

@@ -54,26 +54,35 @@ std::optional<std::chrono::sys_seconds> parseUtc(std::string_view text)
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return std::nullopt;
     // Whole seconds: any year 0000-9999 fits (nanoseconds do only from 1678 to 2261). The
-    // fraction is read and dropped below.
+    // seconds are read here, not by %S, which rounds what it read even when it read no number
+    // (a NaN cast to an integer).
     std::istringstream in{std::string(text)};
     date::local_seconds local;
-    in >> date::parse("%Y-%m-%dT%H:%M:%S", local);
+    in >> date::parse("%Y-%m-%dT%H:%M:", local);
     if (in.fail())
         return std::nullopt;
-    std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string rest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string_view zone = rest;
+    int seconds = 0;
+    std::size_t digits = 0;
+    while (digits < 2 && digits < zone.size() && std::isdigit(static_cast<unsigned char>(zone[digits])))
+        seconds = seconds * 10 + (zone[digits++] - '0');
+    if (digits == 0 || seconds > 59)
+        return std::nullopt;
+    zone.remove_prefix(digits);
+    // A fraction is dropped.
     if (!zone.empty() && zone[0] == '.') {
-        std::size_t digits = 1;
-        while (digits < zone.size() && std::isdigit(static_cast<unsigned char>(zone[digits])))
-            ++digits;
-        if (digits == 1)
+        std::size_t end = 1;
+        while (end < zone.size() && std::isdigit(static_cast<unsigned char>(zone[end])))
+            ++end;
+        if (end == 1)
             return std::nullopt;
-        zone.remove_prefix(digits);
+        zone.remove_prefix(end);
     }
     const auto offset = parseZone(zone);
     if (!offset)
         return std::nullopt;
-    return std::chrono::sys_seconds{local.time_since_epoch()} - *offset;
+    return std::chrono::sys_seconds{local.time_since_epoch()} + std::chrono::seconds{seconds} - *offset;
 }
 
 } // namespace orvanel::Dates

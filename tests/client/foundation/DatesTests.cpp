@@ -55,7 +55,10 @@ TEST(Dates, RejectsWhatIsNotAnInstant)
                              "2026-12-23T05:30:00+01:000", "2026-12-23T05:30:00UTC", "23/12/2026 05:30:00",
                              // A year is four digits.
                              "26-12-26T05:30:00Z", "026-12-26T05:30:00Z", "02026-12-26T05:30:00Z",
-                             "+2026-12-26T05:30:00Z", "-2026-12-26T05:30:00Z", "2026-12-23T05:30:00.Z"}) {
+                             "+2026-12-26T05:30:00Z", "-2026-12-26T05:30:00Z", "2026-12-23T05:30:00.Z",
+                             // Seconds that are no number (read as a NaN, cast: undefined), or past 59.
+                             "2026-10-01T0:0:kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk00+990Z",
+                             "2026-12-23T05:30:Z", "2026-12-23T05:30:.5Z", "2026-12-23T05:30:60Z"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseUtc(text), std::nullopt);
     }
