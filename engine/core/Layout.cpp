@@ -542,7 +542,7 @@ std::shared_ptr<const Layout> Layout::fromText(std::string path, std::string_vie
     layout->path_ = std::move(path);
     try {
         layout->data_->doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, and also a number past a double (out_of_range)
         Log::error("{}: not valid JSON: {}", layout->path_, e.what());
         return nullptr;
     }

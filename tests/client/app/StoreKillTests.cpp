@@ -157,6 +157,8 @@ TEST_F(StoreKill, EveryRoundSurvivesAKillAndTheClientStillStarts)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     }
 
+    std::printf("%d kills; %d rounds acknowledged, each found whole after the next start\n", kKills, acknowledged + 1);
+
     // The game itself starts on what is left and runs a short script to its end.
     const fs::path script = dir / "wait.script";
     std::ofstream(script) << "wait 1\n";

@@ -251,6 +251,10 @@ TEST_F(LayoutFixture, MalformedAndSelfIncludingLayoutsFailCleanly) {
     LogCapture log;
     EXPECT_EQ(Layout::fromText("test/Broken", "{ not json"), nullptr);
     EXPECT_TRUE(log.contains("test/Broken: not valid JSON"));
+    // A number past a double is no parse error to the JSON library but out of range; it used to
+    // escape and end the program.
+    EXPECT_EQ(Layout::fromText("test/Huge", R"({"name": "A", "rect": {"pos": [22e2222222222, 0]}})"), nullptr);
+    EXPECT_TRUE(log.contains("test/Huge: not valid JSON"));
     EXPECT_EQ(Layout::fromText("test/Array", "[1, 2]"), nullptr);
     EXPECT_EQ(Layout::load("layouts/Missing"), nullptr);
     EXPECT_EQ(Layout::instantiate("layouts/Missing", scene.root()), nullptr);
