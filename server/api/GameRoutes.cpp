@@ -8,7 +8,7 @@
 namespace quizserver {
 
 namespace {
-Reply sessionReply(const SessionView& v) { return Reply::json(records::session(v).dump()); }
+Reply sessionReply(const SessionView& v) { return Reply::json(records::sessionText(v)); }
 } // namespace
 
 void addGameRoutes(Router& r, Services& s) {
@@ -45,9 +45,7 @@ void addGameRoutes(Router& r, Services& s) {
     });
     r.add("GET", "games", Access::Player, [&s](Call& c) {
         const Id me = c.player();
-        records::Json list = records::Json::array();
-        for (const auto& v : s.games.list(me, c.lang())) list.push_back(records::session(v));
-        return Reply::json(list.dump());
+        return Reply::json(records::sessionsText(s.games.list(me, c.lang())));
     });
     r.add("GET", "games/{}", Access::Player, [&s](Call& c) {
         const Id me = c.player();

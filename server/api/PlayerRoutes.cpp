@@ -8,7 +8,7 @@
 namespace quizserver {
 
 namespace {
-Reply playerReply(const PlayerView& v) { return Reply::json(records::player(v).dump()); }
+Reply playerReply(const PlayerView& v) { return Reply::json(records::playerText(v)); }
 
 bool localAddress(const std::string& a) {
     return a == "127.0.0.1" || a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("10.", 0) == 0 ||

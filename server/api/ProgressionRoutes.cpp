@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxAmount = 1000000;  // far above any reward, spend or prize
 
 Reply list(const std::vector<PlayerView>& players) { return Reply::json(records::players(players).dump()); }
-Reply playerReply(const PlayerView& v) { return Reply::json(records::player(v).dump()); }
+Reply playerReply(const PlayerView& v) { return Reply::json(records::playerText(v)); }
 
 // Calls that name the caller in their path act on the caller only.
 void requireSelf(Id me, const std::string& identifier) {

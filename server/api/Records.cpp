@@ -4,12 +4,270 @@
 #include "server/core/Countries.h"
 #include "server/core/Dates.h"
 
+#include <charconv>
+
 namespace quizserver::records {
 
 namespace {
 Json optText(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 Json optDate(const std::optional<Time>& t) { return t ? Json(isoDate(*t)) : Json(nullptr); }
+
+// The records most calls answer with, written straight into one reserved string: building
+// them as ordered JSON trees (a linear key search per field, an allocation per node) and
+// dumping the tree was most of a `players/infos` call. The output is byte for byte what
+// dumping the tree gives (the tests compare both).
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    Writer& key(std::string_view k) {  // keys are our own ASCII names
+        comma();
+        out_ += '"';
+        out_ += k;
+        out_ += "\":";
+        afterKey_ = true;
+        return *this;
+    }
+
+    void value(std::string_view s) {
+        comma();
+        string(s);
+    }
+    void value(const char* s) { value(std::string_view(s)); }
+    void value(const std::string& s) { value(std::string_view(s)); }
+    void value(bool b) {
+        comma();
+        out_ += b ? "true" : "false";
+    }
+    void value(std::int64_t n) {
+        comma();
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        out_.append(buf, r.ptr);
+    }
+    void value(int n) { value(static_cast<std::int64_t>(n)); }
+    void null() {
+        comma();
+        out_ += "null";
+    }
+    void value(const std::optional<std::string>& s) { s ? value(*s) : null(); }
+    // A finished record written by another writer.
+    void raw(std::string_view text) {
+        comma();
+        out_ += text;
+    }
+
+private:
+    void open(char c) {
+        comma();
+        out_ += c;
+        first_[++depth_] = true;
+    }
+    void close(char c) {
+        out_ += c;
+        --depth_;
+    }
+    void comma() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (depth_ >= 0) {
+            if (!first_[depth_]) out_ += ',';
+            first_[depth_] = false;
+        }
+    }
+    void string(std::string_view s) {
+        for (const char ch : s)
+            if (static_cast<unsigned char>(ch) >= 0x80) {
+                // Non-ASCII text: the library checks the UTF-8 and escapes as it always did.
+                out_ += Json(std::string(s)).dump();
+                return;
+            }
+        out_ += '"';
+        size_t plain = 0;  // start of the run not yet copied
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char ch = s[i];
+            if (ch != '"' && ch != '\\' && static_cast<unsigned char>(ch) >= 0x20) continue;
+            out_.append(s.data() + plain, i - plain);
+            plain = i + 1;
+            switch (ch) {
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            case '\b': out_ += "\\b"; break;
+            case '\f': out_ += "\\f"; break;
+            case '\n': out_ += "\\n"; break;
+            case '\r': out_ += "\\r"; break;
+            case '\t': out_ += "\\t"; break;
+            default: {  // the other control characters
+                static const char* digits = "0123456789abcdef";
+                out_ += "\\u00";
+                out_ += digits[(ch >> 4) & 15];
+                out_ += digits[ch & 15];
+            }
+            }
+        }
+        out_.append(s.data() + plain, s.size() - plain);
+        out_ += '"';
+    }
+
+    std::string& out_;
+    bool first_[16] = {};
+    int depth_ = -1;
+    bool afterKey_ = false;
+};
+
+void writeDate(Writer& w, const std::optional<Time>& t) { t ? w.value(isoDate(*t)) : w.null(); }
+
+void writePlayer(Writer& w, const PlayerView& v) {
+    const PlayerRow& p = v.row;
+    const std::string id = playerIdentifier(p.id);
+    w.beginObject();
+    w.key("identifier").value(id);
+    w.key("email").value(p.email);
+    w.key("name").value(p.name);
+    w.key("picture").value(v.pictureUrl);
+    w.key("first_name").value(p.firstName);
+    w.key("last_name").value(p.lastName);
+    w.key("country_id").value(p.country);
+    w.key("country_name").value(v.countryName);
+    w.key("type").value(p.type == "guest" ? "guest" : "facebook");
+    w.key("coins").value(p.coins);
+    w.key("gems").value(p.gems);
+    w.key("next_lives_date").value(isoDate(v.nextLivesDate));
+    w.key("lives").value(p.lives);
+    w.key("country_bonus").value(p.countryBonus);
+    w.key("country_bonus_hebdo").value(p.countryBonusHebdo);
+    w.key("next_level_percent").value(v.nextLevelPercent);
+    w.key("next_level_score").value(v.nextLevelScore);
+    w.key("exp").value(p.exp);
+    w.key("level").value(v.level);
+    w.key("rank");
+    v.rank ? w.value(std::to_string(*v.rank)) : w.null();
+    w.key("country_rank");
+    v.countryRank ? w.value(std::to_string(*v.countryRank)) : w.null();
+    w.key("last_active").value(isoDate(p.lastActive));
+    w.key("created_date").value(isoDate(p.created));
+    w.key("games").value(p.games);
+    w.key("win").value(p.win);
+    w.key("loses").value(p.loses);
+    w.key("remove_ads").value(p.removeAds);
+    w.key("availble_reward").value(p.availableReward);
+    w.key("roles").beginArray();
+    for (const auto& r : v.roles) w.value(r);
+    w.endArray();
+    w.key("badges").beginArray();
+    for (const auto& b : v.badges) {
+        w.beginObject();
+        w.key("player_id").value(id);
+        w.key("badge_id").value(b.badgeId);
+        w.key("seen").value(b.seen);
+        w.key("available").value(b.available);
+        w.key("percent").value(b.percent);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("league_id").value(p.leagueId);
+    w.key("league_rank").value(p.leagueRank);
+    w.key("league_exp").value(p.leagueExp);
+    w.key("previous_league_rank").value(p.previousLeagueRank);
+    w.key("christmas_game_remaining").value(v.christmasRemaining);
+    w.key("next_christmas_game_date");
+    writeDate(w, v.nextChristmasGame);
+    w.endObject();
+}
+
+void writeGame(Writer& w, const GameView& v) {
+    const GameRow& g = v.game;
+    w.beginObject();
+    w.key("identifier").value(g.id);
+    w.key("creation_date").value(isoDate(g.created));
+    w.key("game_state").value(g.state);
+    w.key("exp").value(g.exp);
+    w.key("player");
+    writePlayer(w, v.player);
+    w.key("target").value(v.target);
+    w.key("country_bonus").value(0);
+    w.key("score").value(g.score);
+    w.key("question_result_responses").beginArray();
+    for (const auto& r : v.reviews) {
+        w.beginObject();
+        w.key("correct").value(r.correct);
+        w.key("duration").value(r.duration);
+        w.key("percent").value(r.percent);
+        w.key("question").value(r.question);
+        w.key("question_id").value(r.questionId);
+        w.key("response").value(r.response);
+        w.key("reported").value(false);
+        w.endObject();
+    }
+    w.endArray();
+    w.key("coins").value(g.coins);
+    w.key("poke").value(v.poke);
+    w.key("gems").value(g.gems);
+    w.endObject();
+}
+
+void writeMessage(Writer& w, const MessageRow& m) {
+    w.beginObject();
+    w.key("text").value(m.text);
+    w.key("sender_id").value(playerIdentifier(m.senderId));
+    w.key("receiver_id").value(playerIdentifier(m.receiverId));
+    w.key("date").value(isoDate(m.date));
+    w.key("game_session_id").value(m.sessionId);
+    w.key("message_id").value(m.id);
+    w.key("seen").value(m.seen);
+    w.endObject();
+}
+
+void writeSession(Writer& w, const SessionView& v) {
+    w.beginObject();
+    w.key("session_id").value(v.session.id);
+    w.key("deleted_date");
+    writeDate(w, v.deletedDate);
+    w.key("games").beginArray();
+    for (const auto& g : v.games) writeGame(w, g);
+    w.endArray();
+    w.key("messages").beginArray();
+    for (const auto& m : v.messages) writeMessage(w, m);
+    w.endArray();
+    w.key("chat_available").value(v.chatAvailable);
+    w.endObject();
+}
+
+constexpr size_t kPlayerBytes = 4096;  // a record with every badge is about 3.3 KB
 } // namespace
+
+std::string playerText(const PlayerView& v) {
+    std::string out;
+    out.reserve(kPlayerBytes);
+    Writer w(out);
+    writePlayer(w, v);
+    return out;
+}
+
+std::string sessionText(const SessionView& v) {
+    std::string out;
+    out.reserve(kPlayerBytes * (v.games.size() + 1));
+    Writer w(out);
+    writeSession(w, v);
+    return out;
+}
+
+std::string sessionsText(const std::vector<SessionView>& list) {
+    std::string out;
+    out.reserve(kPlayerBytes * 2 * (list.size() + 1));
+    Writer w(out);
+    w.beginArray();
+    for (const auto& v : list) writeSession(w, v);
+    w.endArray();
+    return out;
+}
 
 Json player(const PlayerView& v) {
     const PlayerRow& p = v.row;

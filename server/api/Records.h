@@ -25,5 +25,10 @@ Json language(const std::string& name, const std::string& code);
 Json category(const CategoryEntry& c);
 Json avatar(const std::string& id, const std::string& url);
 
+// The same records as player(...).dump() and session(...).dump(), written without the tree.
+std::string playerText(const PlayerView& p);
+std::string sessionText(const SessionView& s);
+std::string sessionsText(const std::vector<SessionView>& list);  // a JSON array of them
+
 } // namespace records
 } // namespace quizserver

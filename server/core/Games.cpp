@@ -387,6 +387,13 @@ int Games::expireIdleDuels() {
 
 SessionView Games::view(Id viewer, Id sessionId, const std::string& lang) {
     SessionView v;
+    // One transaction for the many reads: one snapshot, the store's locks taken once.
+    store_.transaction([&] { v = build(viewer, sessionId, lang); });
+    return v;
+}
+
+SessionView Games::build(Id viewer, Id sessionId, const std::string& lang) {
+    SessionView v;
     auto s = store_.findSession(sessionId);
     if (!s) throw ApiError::notFound("no such game session");
     v.session = *s;

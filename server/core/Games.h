@@ -67,6 +67,7 @@ public:
     void notify(const std::vector<PushNote>& notes);
 
 private:
+    SessionView build(Id viewer, Id sessionId, const std::string& lang);  // view, inside its transaction
     Id pickOpponent(Id player);
     // Among the category's questions that have a text in `lang`.
     const struct BankQuestion* pickQuestion(Id player, const std::string& category, const std::string& lang);

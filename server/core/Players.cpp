@@ -22,7 +22,8 @@ namespace {
 constexpr Time kTouchEvery = 60;  // last_active is refreshed at most once a minute
 constexpr int kStartCoins = 500;
 constexpr int kStartGems = 10;
-constexpr int kMaxDevices = 5;  // the phones and tablets a player signs in on; older ones are dropped
+constexpr int kMaxDevices = 5;
+constexpr size_t kTokensKept = 200000;  // about 30 MB of token cache at most  // the phones and tablets a player signs in on; older ones are dropped
 } // namespace
 
 Players::Players(Store& store, const Clock& clock, const Config& config, const Catalog& catalog,
@@ -31,12 +32,28 @@ Players::Players(Store& store, const Clock& clock, const Config& config, const C
 
 Id Players::authenticate(const std::string& accessToken) {
     if (accessToken.empty()) throw ApiError::unauthorized();
-    auto id = store_.playerForToken(hashToken(accessToken));
-    if (!id) throw ApiError::unauthorized();
+    const std::string hash = hashToken(accessToken);
     const Time now = clock_.now();
+    std::optional<Id> id;
+    {
+        std::shared_lock lock(tokensMutex_);
+        if (const auto it = tokens_.find(hash); it != tokens_.end()) {
+            if (now - it->second.touched < kTouchEvery && now >= it->second.touched) return it->second.player;
+            id = it->second.player;
+        }
+    }
+    if (!id) id = store_.playerForToken(hash);
+    if (!id) throw ApiError::unauthorized();
     auto row = store_.findPlayer(*id);
     if (!row) throw ApiError::unauthorized();
-    if (now - row->lastActive >= kTouchEvery) store_.touchPlayer(*id, now);
+    Time touched = row->lastActive;
+    if (now - touched >= kTouchEvery) {
+        store_.touchPlayer(*id, now);
+        touched = now;
+    }
+    std::unique_lock lock(tokensMutex_);
+    if (tokens_.size() >= kTokensKept) tokens_.clear();  // bounded; they come back on their next call
+    tokens_[hash] = {*id, touched};
     return *id;
 }
 
@@ -304,9 +321,21 @@ PlayerView Players::updateDevice(Id player, const DeviceUpdate& in, const std::s
 
 void Players::recordEvent(Id player, const std::string& kind) { store_.insertEvent(player, kind, clock_.now()); }
 
-PlayerView Players::view(Id player, bool self, const std::string& lang) { return view(load(player), self, lang); }
+PlayerView Players::view(Id player, bool self, const std::string& lang) {
+    PlayerView v;
+    store_.transaction([&] { v = view(load(player), self, lang); });
+    return v;
+}
 
 PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
+    // One transaction for the record's reads (and the settling it may write): one snapshot,
+    // and the store's locks taken once instead of once per query.
+    PlayerView v;
+    store_.transaction([&] { v = build(std::move(row), self, lang); });
+    return v;
+}
+
+PlayerView Players::build(PlayerRow row, bool self, const std::string& lang) {
     const Time now = clock_.now();
     progression::settleLives(row, now);
     if (self && selfViewHook_) selfViewHook_(row);

@@ -3,7 +3,10 @@
 #include "server/core/Views.h"
 
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 namespace quizserver {
 
@@ -78,6 +81,7 @@ public:
 
 private:
     PlayerRow newPlayer(const std::string& type);
+    PlayerView build(PlayerRow row, bool self, const std::string& lang);
 
     Store& store_;
     const Clock& clock_;
@@ -86,6 +90,17 @@ private:
     const Countries& countries_;
     std::function<void(PlayerRow&)> selfViewHook_;
     std::function<void(Id)> newGuestHook_;
+
+    // Token hash -> player, for tokens already seen: a token is never taken back nor moved to
+    // another player, so an entry stays true. Unknown tokens are not kept (one may be added
+    // the next moment). With it, when the player's last_active was written less than a
+    // minute ago: such a call needs no store.
+    struct Seen {
+        Id player = 0;
+        Time touched = 0;
+    };
+    std::shared_mutex tokensMutex_;
+    std::unordered_map<std::string, Seen> tokens_;
 };
 
 } // namespace quizserver

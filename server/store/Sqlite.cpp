@@ -105,7 +105,9 @@ sqlite3_stmt* SqliteDatabase::borrow(const std::string& sql) {
         }
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+    // Kept for the connection's life: persistent statements stay out of SQLite's lookaside memory.
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
         fail(db_, "prepare");
     return stmt;
 }

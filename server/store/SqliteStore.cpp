@@ -235,15 +235,16 @@ void SqliteStore::transaction(const std::function<void()>& fn) {
         fn();
         return;
     }
-    db_->exec("BEGIN IMMEDIATE");
+    // Prepared once like any other statement: exec would parse these texts on every call.
+    db_->prepare("BEGIN IMMEDIATE").run();
     ++depth_;
     try {
         fn();
         --depth_;
-        db_->exec("COMMIT");
+        db_->prepare("COMMIT").run();
     } catch (...) {
         --depth_;
-        db_->exec("ROLLBACK");
+        db_->prepare("ROLLBACK").run();
         throw;
     }
 }

@@ -91,6 +91,27 @@ TEST(Access, CallsWithoutAKnownTokenGet401AndPlayerIdChangesNothing) {
     EXPECT_EQ(json::parse(r->body)["identifier"], f.aId);
 }
 
+TEST(Access, AKnownTokenIsRememberedAndActivityStillRecordedOnceAMinute) {
+    World w;
+    // An unknown token is not remembered as unknown: once signed in, it is accepted.
+    EXPECT_EQ(statusOf([&] { w.s().players.authenticate("late-token"); }), 401);
+    const Id id = w.guest("late-token");
+    const Id other = w.guest("other-token");
+    EXPECT_EQ(w.s().players.authenticate("late-token"), id);
+    EXPECT_EQ(w.s().players.authenticate("other-token"), other);
+    const Time signedIn = w.store().findPlayer(id)->lastActive;
+    w.clock.advance(59);
+    EXPECT_EQ(w.s().players.authenticate("late-token"), id);
+    EXPECT_EQ(w.store().findPlayer(id)->lastActive, signedIn);  // at most once a minute
+    w.clock.advance(1);
+    EXPECT_EQ(w.s().players.authenticate("late-token"), id);
+    EXPECT_EQ(w.store().findPlayer(id)->lastActive, w.clock.now());
+    w.clock.advance(30);
+    EXPECT_EQ(w.s().players.authenticate("late-token"), id);
+    EXPECT_EQ(w.store().findPlayer(id)->lastActive, w.clock.now() - 30);
+    EXPECT_EQ(statusOf([&] { w.s().players.authenticate("late-tokeN"); }), 401);
+}
+
 TEST(BadInput, GetsAClearErrorAndChangesNothing) {
     DuelFixture f;
     const json before = f.session();
