@@ -40,6 +40,20 @@ std::string upperCase(const std::string& text) {
     return out;
 }
 
+// A reply for this screen, run only while it lives; one that comes after the player left is
+// noted and dropped (the session in GameManager has already taken it).
+template <typename F>
+auto whileOnScreen(const GameScript* screen, const char* what, F&& f) {
+    return [token = screen->lifetime(), what, fn = std::forward<F>(f)](auto&&... args) mutable -> void {
+        const auto life = token.lock();
+        if (!life || !life->alive) {
+            engine::Log::info("GameScene: {} came after the game screen closed; dropped", what);
+            return;
+        }
+        fn(std::forward<decltype(args)>(args)...);
+    };
+}
+
 bool knownCategory(const std::string& id) {
     if (id == kChristmas) return true;
     if (!CategoryManager::Instance) return true;  // nothing to tell it by
@@ -112,7 +126,7 @@ void GameScript::stopMusic() {
 
 void GameScript::GetQuestion() {
     if (!GameManager::Instance) return;
-    GameManager::Instance->GetQuestion(guarded(this, [this](const Question& q) { gotQuestion(q); }));
+    GameManager::Instance->GetQuestion(whileOnScreen(this, "a question", [this](const Question& q) { gotQuestion(q); }));
 }
 
 void GameScript::gotQuestion(const Question& question) {
@@ -180,7 +194,7 @@ void GameScript::TimeOver() {
     if (auto* ui = view()) ui->OnQuestionAnswered(ui->correctAnswerIndex);  // no press counts any more
     retireAnswers();
     if (!GameManager::Instance) return;
-    GameManager::Instance->AnswerQuestion(result(false, 0, {}), guarded(this, [this](const GameSession&) {
+    GameManager::Instance->AnswerQuestion(result(false, 0, {}), whileOnScreen(this, "the time-out's reply", [this](const GameSession&) {
         ClearBonusLists();
         refreshGame();
         Surrender();
@@ -245,7 +259,7 @@ void GameScript::ContinueWithNewQuestion(const std::string& chosen) {
     remainingQuestionTime = 0.f;
     if (!GameManager::Instance) return;
     GameManager::Instance->AnswerQuestion(result(correct, static_cast<int>(spent), chosen),
-                                          guarded(this, [this](const GameSession&) {
+                                          whileOnScreen(this, "an answer's reply", [this](const GameSession&) {
                                               refreshGame();
                                               startRoutine(AdvanceToNextQuestion());
                                           }));
@@ -291,7 +305,7 @@ void GameScript::SelectCorrectAnswer() {
     remainingQuestionTime = 0.f;
     if (!GameManager::Instance) return;
     GameManager::Instance->AnswerQuestion(result(true, static_cast<int>(spent), currentQuestion.correct_answer.str()),
-                                          guarded(this, [this](const GameSession&) {
+                                          whileOnScreen(this, "the bonus answer's reply", [this](const GameSession&) {
                                               refreshGame();
                                               showScore();
                                               startRoutine(AdvanceToNextQuestion());

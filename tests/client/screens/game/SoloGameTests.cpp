@@ -310,6 +310,7 @@ TEST_F(SoloGame, AnAnswerReplyWithoutAScoreKeepsTheSessionAndTheBalance) {
 }
 
 TEST_F(SoloGame, AReplyAfterThePlayerLeftIsDropped) {
+    engine::LogCapture log;
     s.open();
     s.g.transport().add("POST", "games/response", {.status = 200, .body = orvanel::testing::soloSessionJson(1), .delayPolls = 5});
     s.answerRight(1);
@@ -318,6 +319,7 @@ TEST_F(SoloGame, AReplyAfterThePlayerLeftIsDropped) {
     EXPECT_EQ(SceneManager::activeSceneName(), "HomeScene");
     EXPECT_EQ(s.g.sent("games/7/question"), 1u) << "no next question for a screen that is gone";
     EXPECT_EQ(s.g.games->GetPlayerGame()->score, 1) << "the session still follows the server";
+    EXPECT_TRUE(log.contains("GameScene: an answer's reply came after the game screen closed; dropped"));
 }
 
 }  // namespace
