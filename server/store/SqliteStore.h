@@ -1,7 +1,7 @@
 #pragma once
 // The default store: one SQLite database in WAL mode. Calls are serialised on one connection;
 // a transaction holds the connection for its whole run.
-#include "server/store/Store.h"
+#include "server/store/SqlStore.h"
 
 #include <memory>
 #include <mutex>
@@ -9,8 +9,9 @@
 namespace quizserver {
 
 class SqliteDatabase;
+class SqliteConnection;
 
-class SqliteStore : public Store {
+class SqliteStore : public SqlStore {
 public:
     enum class Sync { Normal, Full };
     explicit SqliteStore(const std::string& path, Sync sync = Sync::Normal);
@@ -20,130 +21,17 @@ public:
 
     void transaction(const std::function<void()>& fn) override;
     std::string durability() override;
-
-    Id insertPlayer(const PlayerRow& row) override;
-    void updatePlayer(const PlayerRow& row) override;
-    std::optional<PlayerRow> findPlayer(Id id) override;
-    int countPlayers() override;
-    int playersAhead(Id id, int exp) override;
-    int playersAheadIn(const std::string& country, Id id, int exp) override;
-    void touchPlayer(Id id, Time when) override;
-    std::vector<Id> activeHumans(Time since, Id except, int limit) override;
-    std::vector<Id> botIds() override;
-
-    void addToken(const std::string& tokenHash, Id playerId, const std::string& kind) override;
-    std::optional<Id> playerForToken(const std::string& tokenHash) override;
-
-    void insertIdentity(const IdentityRow& row, Time when) override;
-    std::optional<IdentityRow> findIdentity(const std::string& tokenHash) override;
-    void linkIdentity(const std::string& tokenHash, Id playerId) override;
-    std::optional<IdentityRow> linkedIdentityNamed(const std::string& name) override;
-    void grantAdministrator(Id playerId, Time when) override;
-    bool isAdministrator(Id playerId) override;
-
-    std::vector<BadgeRow> badges(Id playerId) override;
-    std::vector<Id> friendsOf(Id playerId) override;
-    bool blockedEitherWay(Id a, Id b) override;
-
-    void upsertDevice(const DeviceRow& row) override;
-    std::vector<DeviceRow> devices(Id playerId) override;
-    void keepNewestDevices(Id playerId, int count) override;
-    void putPushRegistration(const std::string& appInstanceHash, const std::string& tokenHash, Time when) override;
-    bool pushTokenKnown(const std::string& tokenHash) override;
-
-    Id insertSession(const SessionRow& row) override;
-    void updateSession(const SessionRow& row) override;
-    std::optional<SessionRow> findSession(Id id) override;
-    Id insertGame(const GameRow& row) override;
-    void updateGame(const GameRow& row) override;
-    std::optional<GameRow> findGame(Id id) override;
-    std::vector<GameRow> gamesOfSession(Id sessionId) override;
-    int soloGamesSince(Id playerId, const std::string& category, Time since) override;
-    std::vector<Id> duelsOf(Id playerId) override;
-    std::vector<Id> duelsAwaitingBots(Time before) override;
-    std::vector<Id> duelsIdleSince(Time before) override;
-
-    Id insertAnswer(const AnswerRow& row) override;
-    std::vector<AnswerRow> answersOfGame(Id gameId) override;
-
-    Id questionNumber(const std::string& textId) override;
-    void markSeen(Id playerId, const std::string& category, Id questionId) override;
-    std::set<Id> seenIn(Id playerId, const std::string& category) override;
-    void clearSeen(Id playerId, const std::string& category) override;
-    void recordStat(Id questionId, bool right) override;
-    QuestionStat stat(Id questionId) override;
-
-    Id insertMessage(const MessageRow& row) override;
-    std::vector<MessageRow> messagesOf(Id sessionId) override;
-    std::optional<MessageRow> findMessage(Id id) override;
-    void markMessageSeen(Id id) override;
-
-    void insertEvent(Id playerId, const std::string& kind, Time when) override;
-    int countEvents(Id playerId, const std::string& kind) override;
-
-    // Social and progression rows, in SqliteProgressStore.cpp
     std::int64_t writeCount() override;
-    bool addFollow(Id player, Id friendId, Time when) override;
-    void removeFollow(Id player, Id friendId) override;
-    int followedEver(Id player) override;
-    void addBlock(Id player, Id blocked, Time when) override;
-    void removeBlock(Id player, Id blocked) override;
-    std::vector<Id> blockedBy(Id player) override;
-    std::vector<Id> searchPlayers(const std::vector<std::string>& likePatterns, Id caller, int limit) override;
-
-    std::vector<Id> topByExp(int limit) override;
-    std::vector<PlayerQuestionCount> rightAnswersSince(Time since) override;
-    std::vector<Id> bestInCategory(const std::string& category, int limit) override;
-    std::vector<QuestionTally> answerTally(Id player) override;
-    VersusTally versus(Id a, Id b) override;
-
-    std::optional<Time> leagueWeek() override;
-    void setLeagueWeek(Time start) override;
-    Id insertLeague(Time when) override;
-    bool leagueExists(Id league) override;
-    std::vector<std::pair<Id, int>> leagueSizes() override;
-    std::vector<Id> leagueMembers(Id league) override;
-    std::optional<Id> leagueAnswerMark(Id player) override;
-    void setLeagueAnswerMark(Id player, Id mark) override;
-    Id lastAnswerId() override;
-    std::pair<int, Id> answersAfter(Id player, Id mark, Time before) override;
-    std::vector<DuelOutcome> uncountedDuels(Id player, Time before) override;
-    void countDuel(Id player, Id sessionId) override;
-    void countAllFinishedDuels(Id player) override;
-    void setLeagueStanding(Id player, Id league, int exp, int rank) override;
-    void insertLeagueResult(const LeagueResultRow& row) override;
-    void putBadge(Id player, const BadgeRow& row) override;
-    BadgeCounters badgeCounters(Id player, const std::vector<std::string>& videoKinds) override;
-    std::vector<bool> duelResults(Id player) override;
-    AnswerTallyRow answerTallyOf(Id player) override;
-    void putAnswerTally(Id player, const AnswerTallyRow& row) override;
-    std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) override;
-
-    void insertSpin(Id player, const std::string& prize, Time when) override;
-    int spinsSince(Id player, Time since) override;
-    std::optional<DailyClaimRow> dailyClaim(Id player, long long day) override;
-    void putDailyClaim(const DailyClaimRow& row) override;
-    std::vector<long long> claimDays(Id player) override;
-    void insertCredit(Id player, const std::string& kind, int quantity, Time when) override;
-    int creditsSince(Id player, const std::string& kind, Time since) override;
-    void setAvailableReward(Id player, bool available) override;
-
-    Id insertProposal(const ProposalRow& row) override;
-    void updateProposal(const ProposalRow& row) override;
-    std::optional<ProposalRow> findProposal(Id id) override;
-    std::vector<ProposalRow> pendingProposals() override;
-    int countPendingProposalsBy(Id creatorId) override;
-    std::vector<ProposalRow> approvedProposals() override;
 
 protected:
-    // For store extensions in further files: run with the connection held.
-    SqliteDatabase& db() { return *db_; }
-    std::recursive_mutex& mutex() { return mutex_; }
+    SqlConnection& acquire() override;
+    void release(SqlConnection& connection) noexcept override;
 
 private:
     void migrate();
 
     std::unique_ptr<SqliteDatabase> db_;
+    std::unique_ptr<SqliteConnection> connection_;
     std::recursive_mutex mutex_;
     int depth_ = 0;
 };
