@@ -36,6 +36,10 @@ const char* kHelp =
     "  --min-answer-seconds N  an answer sooner than this after its question earns nothing\n"
     "                          (default 1; 0 for scripted clients on a fast clock)\n"
     "  --sync-full             SQLite synchronous=FULL instead of NORMAL\n"
+    "  --database URL          keep the store in PostgreSQL (postgresql://HOST/NAME, or\n"
+    "                          key=value words) instead of SQLite under DIR: several\n"
+    "                          servers may share it; a password goes in ~/.pgpass or\n"
+    "                          PGPASSWORD, never in the URL (the command line is public)\n"
     "  --help                  this text\n";
 
 bool toInt(const std::string& s, int& out) {
@@ -108,6 +112,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
             return std::nullopt;
         } else if (a == "--seed") {
             o.seed = true;
+        } else if (a == "--database") {
+            if (!value(o.database)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assets)) return std::nullopt;
         } else if (a == "--threads") {

@@ -26,6 +26,7 @@ struct Options {
     int botDelay = 6;
     int minAnswerSeconds = 1;
     bool syncFull = false;
+    std::string database;  // a PostgreSQL connection URL; empty: SQLite in the data directory
 };
 
 // None with `error` set (or empty for --help, with `help` filled).

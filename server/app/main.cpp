@@ -7,16 +7,19 @@
 #include "server/core/ProgressionSeeder.h"
 #include "server/core/Services.h"
 #include "server/core/WorldSeeder.h"
+#include "server/store/PgStore.h"
 #include "server/store/SqliteStore.h"
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -53,8 +56,18 @@ int main(int argc, char** argv) {
     umask(0077);  // the data directory holds players' data: the server's own user only
     try {
         std::filesystem::create_directories(o.dataDir);
-        SqliteStore store((std::filesystem::path(o.dataDir) / "quiz.sqlite").string(),
-                          o.syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal);
+        // Every thread that runs routes may hold a connection at once (the workers, or with
+        // --threads 0 the network threads), and the timed jobs one more.
+        const int routeThreads = o.threads > 0   ? o.threads
+                                 : o.ioThreads > 0 ? o.ioThreads
+                                                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        std::unique_ptr<Store> owned;
+        if (o.database.empty())
+            owned = std::make_unique<SqliteStore>((std::filesystem::path(o.dataDir) / "quiz.sqlite").string(),
+                                                  o.syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal);
+        else
+            owned = std::make_unique<PgStore>(o.database, routeThreads + 2);
+        Store& store = *owned;
         SystemClock clock;
 
         const std::filesystem::path assets(o.assets);

@@ -1,6 +1,7 @@
 #pragma once
-// Numbered schema migrations of the SQLite store. Append new steps at the end of the list in
-// Migrations.cpp with the next number; never edit a step that has shipped.
+// Numbered schema migrations, one list per engine with the same numbers and meaning: append a
+// new step at the end of both (Migrations.cpp, PgMigrations.cpp) with the next number; never
+// edit a step that has shipped.
 #include <vector>
 
 namespace quizserver {
@@ -11,5 +12,6 @@ struct Migration {
 };
 
 const std::vector<Migration>& sqliteMigrations();
+const std::vector<Migration>& postgresMigrations();  // the same steps, same numbers
 
 } // namespace quizserver

@@ -17,7 +17,7 @@ public:
     explicit SqliteStore(const std::string& path, Sync sync = Sync::Normal);
     ~SqliteStore() override;
 
-    int schemaVersion();
+    int schemaVersion() override;
 
     void transaction(const std::function<void()>& fn) override;
     std::string durability() override;

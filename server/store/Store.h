@@ -20,6 +20,8 @@ public:
 
     // Runs fn atomically; an exception rolls everything back and propagates.
     virtual void transaction(const std::function<void()>& fn) = 0;
+    // The number of the last migration applied.
+    virtual int schemaVersion() = 0;
     // Human-readable durability setting, printed by the benchmark.
     virtual std::string durability() = 0;
 

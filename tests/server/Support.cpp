@@ -3,12 +3,17 @@
 #include "server/api/Routes.h"
 #include "server/core/ApiError.h"
 #include "server/core/Progression.h"
-#include "server/store/Sqlite.h"
+#include "server/store/PgStore.h"
+#include "server/store/SqliteStore.h"
 #include "server/store/Store.h"
 
 #include <httplib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <random>
+
+#include <unistd.h>
 
 namespace quizserver::test {
 
@@ -53,8 +58,20 @@ Config fixtureConfig(const std::string& questionsDir) {
 World::World(Config config, size_t pushStreams) : config_(std::move(config)), pushStreams_(pushStreams) { open(); }
 World::~World() = default;
 
+std::unique_ptr<Store> openTestStore(const std::filesystem::path& dir, std::string& database) {
+    const char* server = std::getenv("QUIZ_TEST_DATABASE");
+    if (!server || !*server) return std::make_unique<SqliteStore>((dir / "quiz.sqlite").string());
+    if (database.empty()) {
+        static std::atomic<int> worlds{0};
+        const std::string schema = "w" + std::to_string(::getpid()) + "_" + std::to_string(++worlds);
+        PgStore::execute(server, "CREATE SCHEMA " + schema);
+        database = std::string(server) + " options='-csearch_path=" + schema + "'";
+    }
+    return std::make_unique<PgStore>(database, 8);
+}
+
 void World::open() {
-    store_ = std::make_unique<SqliteStore>((dir_.path() / "quiz.sqlite").string());
+    store_ = openTestStore(dir_.path(), database_);
     services_ = std::make_unique<Services>(config_, *store_, clock, pushStreams_, [this] { return roll; });
 }
 
@@ -95,9 +112,7 @@ void World::setLives(Id player, int lives) {
 
 void World::block(Id player, Id blocked) {
     // Blocking itself belongs to the social rules; duels and chat only read the table.
-    SqliteDatabase db((dir_.path() / "quiz.sqlite").string());
-    auto st = db.prepare("INSERT INTO blocks (player_id, blocked_id, created) VALUES (?,?,?)");
-    st.bind(1, player).bind(2, blocked).bind(3, clock.now()).run();
+    store_->addBlock(player, blocked, clock.now());
 }
 
 const GameView& World::gameOf(const SessionView& v, Id player) {

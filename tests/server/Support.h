@@ -39,6 +39,11 @@ private:
 
 Config fixtureConfig(const std::string& questionsDir = "");
 
+// The store of a test world: SQLite in `dir`, or, when QUIZ_TEST_DATABASE names a PostgreSQL
+// database (tools/with-postgres.sh), a schema of its own there (`database` keeps its
+// connection string, made on the first call).
+std::unique_ptr<Store> openTestStore(const std::filesystem::path& dir, std::string& database);
+
 // The HTTP status of the ApiError that fn throws; 200 when it throws none.
 int statusOf(const std::function<void()>& fn);
 
@@ -49,7 +54,7 @@ public:
 
     void restart();  // closes and reopens the store and services on the same files
     Services& s() { return *services_; }
-    SqliteStore& store() { return *store_; }
+    Store& store() { return *store_; }
 
     Id guest(const std::string& token);
     Id bot(int level, const std::string& name = "Botty");
@@ -73,7 +78,8 @@ private:
     Config config_;
     size_t pushStreams_;
     TempDir dir_;
-    std::unique_ptr<SqliteStore> store_;
+    std::string database_;  // PostgreSQL: this world's own schema; empty: SQLite in dir_
+    std::unique_ptr<Store> store_;
     std::unique_ptr<Services> services_;
 };
 

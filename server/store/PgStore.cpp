@@ -1,0 +1,302 @@
+#include "server/store/PgStore.h"
+
+#include "server/store/Migrations.h"
+
+#include <libpq-fe.h>
+
+#include <fmt/core.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace quizserver {
+
+namespace {
+
+constexpr unsigned kInt8Oid = 20;
+// Any fixed number: the advisory lock every process takes while it migrates.
+constexpr long long kMigrationLock = 0x717569'7a'6d6967LL;
+constexpr int kMaxAttempts = 50;
+
+class PgError : public std::runtime_error {
+public:
+    PgError(const std::string& what, std::string state) : std::runtime_error(what), state_(std::move(state)) {}
+    const std::string& state() const { return state_; }
+    // The transaction lost a race with another one and may simply run again.
+    bool retryable() const { return state_ == "40001" || state_ == "40P01"; }
+
+private:
+    std::string state_;
+};
+
+struct Result {
+    PGresult* r = nullptr;
+    explicit Result(PGresult* res) : r(res) {}
+    ~Result() { PQclear(r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+};
+
+class PgRow : public SqlRow {
+public:
+    PgRow(PGresult* r, int row) : r_(r), row_(row) {}
+    std::int64_t int64(int column) const override {
+        const char* v = PQgetvalue(r_, row_, column);
+        if (v[0] == 't' && v[1] == 0) return 1;  // a boolean expression
+        if (v[0] == 'f' && v[1] == 0) return 0;
+        return std::strtoll(v, nullptr, 10);
+    }
+    std::string text(int column) const override {
+        return std::string(PQgetvalue(r_, row_, column), static_cast<size_t>(PQgetlength(r_, row_, column)));
+    }
+    bool isNull(int column) const override { return PQgetisnull(r_, row_, column) != 0; }
+
+private:
+    PGresult* r_;
+    int row_;
+};
+
+// `?` placeholders become `$1`, `$2`… (outside quoted text).
+std::string numbered(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    char quote = 0;
+    for (char ch : sql) {
+        if (quote) {
+            if (ch == quote) quote = 0;
+            out += ch;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+            out += ch;
+        } else if (ch == '?') {
+            out += '$' + std::to_string(++n);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// One libpq connection with its prepared statements, each prepared once by its text.
+class PgConnection : public SqlConnection {
+public:
+    explicit PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            const std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw std::runtime_error("cannot connect to PostgreSQL: " + msg);
+        }
+        execSimple("SET client_min_messages = warning");
+    }
+    ~PgConnection() override { PQfinish(conn_); }
+
+    void execSimple(const std::string& sql) {
+        Result res(PQexec(conn_, sql.c_str()));
+        check(res.r, sql);
+    }
+
+    int run(std::string_view sql, std::span<const SqlValue> args, const SqlRowFn& onRow) override {
+        const std::string key(sql);
+        auto it = prepared_.find(key);
+        if (it == prepared_.end()) {
+            std::vector<unsigned> types;
+            for (const auto& a : args) types.push_back(a.kind() == SqlValue::Kind::Integer ? kInt8Oid : 0);
+            const std::string name = "s" + std::to_string(prepared_.size());
+            Result res(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), static_cast<int>(types.size()),
+                                 types.empty() ? nullptr : types.data()));
+            check(res.r, key);
+            it = prepared_.emplace(key, name).first;
+        }
+        std::vector<std::string> texts(args.size());
+        std::vector<const char*> values(args.size());
+        std::vector<int> lengths(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            switch (args[i].kind()) {
+            case SqlValue::Kind::Null: values[i] = nullptr; break;
+            case SqlValue::Kind::Integer:
+                texts[i] = std::to_string(args[i].integer());
+                values[i] = texts[i].c_str();
+                break;
+            case SqlValue::Kind::Text:
+                texts[i] = std::string(args[i].text());
+                values[i] = texts[i].c_str();
+                break;
+            }
+            lengths[i] = values[i] ? static_cast<int>(texts[i].size()) : 0;
+        }
+        Result res(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(args.size()), values.data(),
+                                  lengths.data(), nullptr, 0));
+        check(res.r, key);
+        if (onRow) {
+            const int rows = PQntuples(res.r);
+            for (int i = 0; i < rows; ++i) onRow(PgRow(res.r, i));
+        }
+        const char* changed = PQcmdTuples(res.r);
+        return changed && *changed ? std::atoi(changed) : 0;
+    }
+
+    // The current transaction is over and broken (a failed COMMIT, a lost connection): start
+    // clean next time.
+    void resetIfBroken() {
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            PQreset(conn_);
+            prepared_.clear();
+        }
+    }
+
+private:
+    void check(PGresult* r, const std::string& sql) {
+        const auto status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        throw PgError(fmt::format("sql: {} ({})", PQerrorMessage(conn_), sql.substr(0, 120)), state ? state : "");
+    }
+
+    PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;
+};
+
+namespace {
+// The transaction running on this thread, if any, and the store it belongs to.
+struct Current {
+    const PgStore* store = nullptr;
+    PgConnection* connection = nullptr;
+};
+thread_local Current current;
+} // namespace
+
+PgStore::PgStore(const std::string& url, int connections)
+    : SqlStore({"JOIN", "ILIKE", "lower(name)=lower(?)"}), url_(url) {
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        all_.push_back(std::make_unique<PgConnection>(url_));
+        idle_.push_back(all_.back().get());
+    }
+    migrate();
+}
+
+PgStore::~PgStore() = default;
+
+PgConnection& PgStore::take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    available_.wait(lock, [&] { return !idle_.empty(); });
+    PgConnection* c = idle_.back();
+    idle_.pop_back();
+    return *c;
+}
+
+void PgStore::giveBack(PgConnection& c) noexcept {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        idle_.push_back(&c);
+    }
+    available_.notify_one();
+}
+
+SqlConnection& PgStore::acquire() {
+    if (current.store == this) return *current.connection;
+    return take();
+}
+
+void PgStore::release(SqlConnection& c) noexcept {
+    if (current.store == this && &c == current.connection) return;
+    giveBack(static_cast<PgConnection&>(c));
+}
+
+void PgStore::migrate() {
+    PgConnection& c = take();
+    struct Back {
+        PgStore& s;
+        PgConnection& c;
+        ~Back() { s.giveBack(c); }
+    } back{*this, c};
+    // Processes starting together migrate one after the other: the second finds nothing to do.
+    c.execSimple(fmt::format("SELECT pg_advisory_lock({})", kMigrationLock));
+    try {
+        c.execSimple("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+        int current = static_cast<int>(c.integer("SELECT MAX(version) FROM schema_version").value_or(0));
+        for (const auto& step : postgresMigrations()) {
+            if (step.version <= current) continue;
+            c.execSimple("BEGIN");
+            try {
+                c.execSimple(step.sql);
+                c.execSimple(fmt::format("INSERT INTO schema_version (version) VALUES ({})", step.version));
+                c.execSimple("COMMIT");
+            } catch (...) {
+                c.execSimple("ROLLBACK");
+                throw;
+            }
+            current = step.version;
+        }
+    } catch (...) {
+        c.execSimple(fmt::format("SELECT pg_advisory_unlock({})", kMigrationLock));
+        throw;
+    }
+    c.execSimple(fmt::format("SELECT pg_advisory_unlock({})", kMigrationLock));
+}
+
+void PgStore::execute(const std::string& url, const std::string& sql) { PgConnection(url).execSimple(sql); }
+
+int PgStore::schemaVersion() {
+    Conn c(*this);
+    return static_cast<int>(c->integer("SELECT MAX(version) FROM schema_version").value_or(0));
+}
+
+void PgStore::transaction(const std::function<void()>& fn) {
+    if (current.store == this) {  // nested: part of the outer transaction
+        fn();
+        return;
+    }
+    PgConnection& c = take();
+    const Current outer = current;
+    std::minstd_rand jitter(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&c)));
+    for (int attempt = 1;; ++attempt) {
+        current = {this, &c};
+        writes_.fetch_add(1);
+        try {
+            c.execSimple("BEGIN ISOLATION LEVEL SERIALIZABLE");
+            fn();
+            c.execSimple("COMMIT");
+            current = outer;
+            giveBack(c);
+            return;
+        } catch (const PgError& e) {
+            current = outer;
+            try { c.execSimple("ROLLBACK"); } catch (...) { c.resetIfBroken(); }
+            if (!e.retryable() || attempt >= kMaxAttempts) {
+                giveBack(c);
+                throw;
+            }
+            retries_.fetch_add(1);
+            // Let the winner finish before trying again.
+            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (200 * attempt) + 50));
+        } catch (...) {
+            current = outer;
+            try { c.execSimple("ROLLBACK"); } catch (...) { c.resetIfBroken(); }
+            giveBack(c);
+            throw;
+        }
+    }
+}
+
+std::string PgStore::durability() {
+    Conn c(*this);
+    std::string sync;
+    c->each("SELECT current_setting('synchronous_commit'), current_setting('fsync')",
+            [&](const SqlRow& r) { sync = "synchronous_commit=" + r.text(0) + " fsync=" + r.text(1); });
+    return "postgresql " + sync;
+}
+
+std::int64_t PgStore::writeCount() {
+    // Other processes write too, unseen: a new value every time.
+    return writes_.fetch_add(1) + 1;
+}
+
+} // namespace quizserver

@@ -1,0 +1,56 @@
+#pragma once
+// The store on PostgreSQL, for several server processes sharing one database. Routes call it
+// from every worker at once: each call takes a connection of the pool, a transaction keeps one
+// for its whole run. Transactions are SERIALIZABLE: a rule that reads and then writes (a
+// balance, a claim, an answer) cannot be raced by another process; the database refuses the
+// later of two conflicting transactions and the store runs it again from the start.
+#include "server/store/SqlStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace quizserver {
+
+class PgConnection;
+
+class PgStore : public SqlStore {
+public:
+    // `url`: a libpq connection string or postgresql:// URL. `connections`: the pool size,
+    // at least the number of threads that call the store at once.
+    PgStore(const std::string& url, int connections);
+    ~PgStore() override;
+
+    int schemaVersion() override;
+
+    void transaction(const std::function<void()>& fn) override;
+    std::string durability() override;
+    std::int64_t writeCount() override;
+
+    // Runs one statement on a connection of its own (tests and tools: a schema, a database).
+    static void execute(const std::string& url, const std::string& sql);
+
+    // Transactions run again after a conflict, since this store started.
+    std::int64_t retries() const { return retries_.load(); }
+
+protected:
+    SqlConnection& acquire() override;
+    void release(SqlConnection& connection) noexcept override;
+
+private:
+    void migrate();
+    PgConnection& take();
+    void giveBack(PgConnection& c) noexcept;
+
+    std::string url_;
+    std::vector<std::unique_ptr<PgConnection>> all_;
+    std::vector<PgConnection*> idle_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::atomic<std::int64_t> writes_{0};
+    std::atomic<std::int64_t> retries_{0};
+};
+
+} // namespace quizserver
