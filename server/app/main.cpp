@@ -151,8 +151,10 @@ int main(int argc, char** argv) {
             while (!stopping) {
                 lock.unlock();
                 try {
-                    services.bots.runDue();
-                    services.leagues.rolloverIfDue();
+                    store.exclusively("timed jobs", [&] {
+                        services.bots.runDue();
+                        services.leagues.rolloverIfDue();
+                    });
                 } catch (const std::exception& e) {
                     fmt::print(stderr, "quiz-server: bots: {}\n", e.what());
                 }

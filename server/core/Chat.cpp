@@ -22,6 +22,7 @@ SessionView Chat::send(Id player, Id sessionId, const std::string& raw, const st
     if (!len || *len < 1 || *len > kMaxMessage) throw ApiError::badRequest("text must hold 1 to 500 characters");
     std::vector<PushNote> notes;
     store_.transaction([&] {
+        notes.clear();  // a run again after a conflict starts afresh
         auto [s, games] = games_.requireParticipant(player, sessionId);
         if (s.type != "MULTIPLAYER" || games.size() != 2) throw ApiError::badRequest("only a duel has a chat");
         const Id other = games[0].playerId == player ? games[1].playerId : games[0].playerId;

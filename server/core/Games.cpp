@@ -227,6 +227,7 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
     std::vector<PushNote> notes;
     Id sessionId = 0;
     store_.transaction([&] {
+        notes.clear();  // a run again after a conflict starts afresh
         auto found = store_.findGame(in.gameId);
         if (!found) throw ApiError::notFound("no such game");
         if (found->playerId != player) throw ApiError::forbidden("not your game");
@@ -349,6 +350,7 @@ bool Games::pokeAllowed(const SessionRow& s, const GameRow& g, Time now) const {
 SessionView Games::poke(Id player, Id sessionId, const std::string& pokedIdentifier, const std::string& lang) {
     std::vector<PushNote> notes;
     store_.transaction([&] {
+        notes.clear();  // a run again after a conflict starts afresh
         auto [s, games] = requireParticipant(player, sessionId);
         auto target = std::find_if(games.begin(), games.end(), [&](const GameRow& g) {
             return g.playerId != player && playerIdentifier(g.playerId) == pokedIdentifier;
@@ -370,6 +372,8 @@ int Games::expireIdleDuels() {
     int count = 0;
     const Time now = clock_.now();
     store_.transaction([&] {
+        notes.clear();  // a run again after a conflict starts afresh
+        count = 0;
         for (Id id : store_.duelsIdleSince(now - rules::kDuelLifetime)) {
             SessionRow s = *store_.findSession(id);
             auto games = store_.gamesOfSession(id);

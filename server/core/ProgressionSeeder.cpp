@@ -55,7 +55,9 @@ ProgressionSeedReport seedProgression(Services& s) {
         if (!s.bank.inCategory(c).empty()) categories.push_back(c);
     const std::string daily = Catalog::dailyId(now);
 
+    const auto before = report;
     store.transaction([&] {
+        report = before;  // a run again after a conflict counts afresh
         if (categories.empty()) return;
         // Answers behind the past duels.
         std::set<Id> sessions;

@@ -28,7 +28,9 @@ SeedReport seedWorld(Store& store, const Clock& clock, const Catalog& catalog, c
         return report;
     }
     const Time now = clock.now();
+    const auto before = report;
     store.transaction([&] {
+        report = before;  // a run again after a conflict counts afresh
         std::vector<Id> ids;
         for (const auto& b : list) {
             if (!b.is_object()) continue;

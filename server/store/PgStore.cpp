@@ -286,6 +286,26 @@ void PgStore::transaction(const std::function<void()>& fn) {
     }
 }
 
+bool PgStore::exclusively(const std::string& job, const std::function<void()>& fn) {
+    // A session advisory lock: a process that dies lets it go with its connection.
+    PgConnection& c = take();
+    struct Back {
+        PgStore& s;
+        PgConnection& c;
+        ~Back() { s.giveBack(c); }
+    } back{*this, c};
+    const std::string key = "quiz job " + job;
+    if (!c.exists("SELECT 1 WHERE pg_try_advisory_lock(hashtext(?))", key)) return false;
+    try {
+        fn();
+    } catch (...) {
+        c.exec("SELECT pg_advisory_unlock(hashtext(?))", key);
+        throw;
+    }
+    c.exec("SELECT pg_advisory_unlock(hashtext(?))", key);
+    return true;
+}
+
 std::string PgStore::durability() {
     Conn c(*this);
     std::string sync;

@@ -27,6 +27,7 @@ public:
 
     void transaction(const std::function<void()>& fn) override;
     std::string durability() override;
+    bool exclusively(const std::string& job, const std::function<void()>& fn) override;
     std::int64_t writeCount() override;
 
     // Runs one statement on a connection of its own (tests and tools: a schema, a database).

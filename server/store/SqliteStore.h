@@ -21,6 +21,11 @@ public:
 
     void transaction(const std::function<void()>& fn) override;
     std::string durability() override;
+    // One process owns an SQLite store.
+    bool exclusively(const std::string&, const std::function<void()>& fn) override {
+        fn();
+        return true;
+    }
     std::int64_t writeCount() override;
 
 protected:

@@ -18,8 +18,14 @@ class Store : public PlayerStore, public GameStore, public SocialStore, public P
 public:
     virtual ~Store() = default;
 
-    // Runs fn atomically; an exception rolls everything back and propagates.
+    // Runs fn atomically; an exception rolls everything back and propagates. A store shared by
+    // several processes may run fn again from the start after losing a race to another
+    // transaction: fn sets what it leaves outside (clears a list it fills), never adds to it.
     virtual void transaction(const std::function<void()>& fn) = 0;
+    // Runs fn unless another process sharing the store runs the same job at this moment (then
+    // returns false at once): the timed jobs (bots, duel expiry, the weekly close) run in one
+    // process at a time, whichever gets there first.
+    virtual bool exclusively(const std::string& job, const std::function<void()>& fn) = 0;
     // The number of the last migration applied.
     virtual int schemaVersion() = 0;
     // Human-readable durability setting, printed by the benchmark.

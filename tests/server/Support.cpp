@@ -56,6 +56,11 @@ Config fixtureConfig(const std::string& questionsDir) {
 }
 
 World::World(Config config, size_t pushStreams) : config_(std::move(config)), pushStreams_(pushStreams) { open(); }
+World::World(World& other)
+    : clock(other.clock.now()), config_(other.config_), pushStreams_(other.pushStreams_), storeDir_(other.storeDir_),
+      database_(other.database_) {
+    open();
+}
 World::~World() = default;
 
 std::unique_ptr<Store> openTestStore(const std::filesystem::path& dir, std::string& database) {
@@ -71,7 +76,7 @@ std::unique_ptr<Store> openTestStore(const std::filesystem::path& dir, std::stri
 }
 
 void World::open() {
-    store_ = openTestStore(dir_.path(), database_);
+    store_ = openTestStore(storeDir_, database_);
     services_ = std::make_unique<Services>(config_, *store_, clock, pushStreams_, [this] { return roll; });
 }
 

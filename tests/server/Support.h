@@ -50,6 +50,9 @@ int statusOf(const std::function<void()>& fn);
 class World {
 public:
     explicit World(Config config = fixtureConfig(), size_t pushStreams = 4);
+    // A second server on the store of `other` (its own store object, services and locks), as
+    // another process sharing the database would be.
+    explicit World(World& other);
     ~World();
 
     void restart();  // closes and reopens the store and services on the same files
@@ -78,6 +81,7 @@ private:
     Config config_;
     size_t pushStreams_;
     TempDir dir_;
+    std::filesystem::path storeDir_ = dir_.path();
     std::string database_;  // PostgreSQL: this world's own schema; empty: SQLite in dir_
     std::unique_ptr<Store> store_;
     std::unique_ptr<Services> services_;

@@ -1,0 +1,104 @@
+// Two servers on one store race the rules that must hold once: the database decides, not a
+// lock of either server. On SQLite the two share the file; with QUIZ_TEST_DATABASE they share
+// a PostgreSQL schema, as two processes would.
+#include "tests/server/Support.h"
+
+#include "server/core/Rewards.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace quizserver::test {
+namespace {
+
+// Runs `attempt` from `callers` threads at once, alternately on the two servers; returns how
+// many went through (200).
+int race(World& a, World& b, int callers, const std::function<void(World&)>& attempt) {
+    std::atomic<int> ready{0};
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i)
+        threads.emplace_back([&, i] {
+            World& w = i % 2 ? b : a;
+            ready.fetch_add(1);
+            while (ready.load() < callers) std::this_thread::yield();
+            if (statusOf([&] { attempt(w); }) == 200) ok.fetch_add(1);
+        });
+    for (auto& t : threads) t.join();
+    return ok.load();
+}
+
+TEST(SharedStore, RacingCallsAcrossTwoServersCreditOnce) {
+    struct Case {
+        const char* name;
+        int callers;
+        std::function<void(World&, Id)> prepare;
+        std::function<void(World&, Id)> attempt;
+        int expectOk;
+        std::function<void(World&, Id)> check;
+    };
+    const std::vector<Case> cases = {
+        {"two claims of one daily reward", 8, [](World&, Id) {},
+         [](World& w, Id me) { w.s().rewards.claimDaily(me, "en"); }, 1,
+         [](World& w, Id me) { EXPECT_EQ(w.store().claimDays(me).size(), 1u); }},
+        {"spins bounded by lives", 10, [](World& w, Id me) { w.setLives(me, 3); },
+         [](World& w, Id me) { w.s().rewards.spin(me, 1, 10, "en"); }, 3,
+         [](World& w, Id me) {
+             const auto p = *w.store().findPlayer(me);
+             EXPECT_EQ(p.lives, 0);
+             EXPECT_EQ(w.store().spinsSince(me, 0), 3);
+         }},
+        {"purchases racing a balance", 8,
+         [](World& w, Id me) {
+             auto p = *w.store().findPlayer(me);
+             p.gems = 10;
+             w.store().updatePlayer(p);
+         },
+         [](World& w, Id me) { w.s().rewards.spendItem(me, "gems", 3, "en"); }, 3,
+         [](World& w, Id me) { EXPECT_EQ(w.store().findPlayer(me)->gems, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World a;
+        World b(a);
+        const Id me = a.guest(std::string("racer ") + c.name);
+        c.prepare(a, me);
+        EXPECT_EQ(race(a, b, c.callers, [&](World& w) { c.attempt(w, me); }), c.expectOk);
+        c.check(a, me);
+    }
+}
+
+TEST(SharedStore, OneQuestionIsAnsweredOnceWhicheverServerTakesTheAnswers) {
+    World a;
+    World b(a);
+    const Id me = a.guest("answerer");
+    const Id other = a.guest("other");
+    const Id sid = a.s().games.createDuel(me, std::to_string(other), "en").session.id;
+    const QuestionView q = a.s().games.question(me, sid, "en");
+    AnswerInput in;
+    in.gameId = World::gameOf(a.s().games.session(me, sid, "en"), me).game.id;
+    in.sessionId = sid;
+    in.questionId = q.number;
+    in.response = q.correct;
+    in.duration = 3;
+    EXPECT_EQ(race(a, b, 8, [&](World& w) { w.s().games.answer(me, in, "en"); }), 1);
+    const auto v = b.s().games.session(me, sid, "en");
+    EXPECT_EQ(World::gameOf(v, me).game.score, 1);
+    EXPECT_EQ(a.store().answersOfGame(in.gameId).size(), 1u);
+}
+
+TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
+    World a;
+    World b(a);
+    bool bRan = true;
+    EXPECT_TRUE(a.store().exclusively("jobs", [&] { bRan = b.store().exclusively("jobs", [] {}); }));
+    if (std::getenv("QUIZ_TEST_DATABASE")) EXPECT_FALSE(bRan);  // one SQLite store has one process
+    EXPECT_TRUE(b.store().exclusively("jobs", [] {}));
+}
+
+} // namespace
+} // namespace quizserver::test
