@@ -126,7 +126,9 @@ std::string runScript(TestApp& app, const std::string& text, int& status) {
 }
 
 TEST_F(Gallery, ScriptTapsTypesAndDrags) {
-    const auto shot = std::filesystem::temp_directory_path() / "engine-ui-script-shot.png";
+    // Other builds on the machine run this test at the same time: the name carries the process id.
+    const auto shot =
+        std::filesystem::temp_directory_path() / ("engine-ui-script-shot-" + std::to_string(::getpid()) + ".png");
     int status = -1;
     const std::string failure = runScript(app, R"(# a walk through the gallery
 wait-for PrimaryButton 1
@@ -174,7 +176,9 @@ TEST_F(Gallery, ScreenshotIsTakenBeforeTheNextStepActs) {
     ASSERT_NE(button, nullptr);
     for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) {
         app.app().frame();
-        if (!std::filesystem::exists(shot)) EXPECT_FALSE(button->isPressed()) << "pressed before the capture";
+        if (!std::filesystem::exists(shot)) {
+            EXPECT_FALSE(button->isPressed()) << "pressed before the capture";
+        }
     }
     ASSERT_TRUE(std::filesystem::exists(shot));
     EXPECT_FALSE(button->isPressed()) << "the tap after the screenshot pressed its button in the captured frame";
