@@ -96,7 +96,9 @@ TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
     World b(a);
     bool bRan = true;
     EXPECT_TRUE(a.store().exclusively("jobs", [&] { bRan = b.store().exclusively("jobs", [] {}); }));
-    if (std::getenv("QUIZ_TEST_DATABASE")) EXPECT_FALSE(bRan);  // one SQLite store has one process
+    if (std::getenv("QUIZ_TEST_DATABASE")) {
+        EXPECT_FALSE(bRan);  // one SQLite store has one process
+    }
     EXPECT_TRUE(b.store().exclusively("jobs", [] {}));
 }
 
