@@ -63,9 +63,33 @@ void PushStream::markClosed() {
 }
 
 PushHub::PushHub(Store& store, const Clock& clock, size_t maxStreams)
-    : store_(store), clock_(clock), maxStreams_(maxStreams) {}
+    : origin_(randomToken()), store_(store), clock_(clock), maxStreams_(maxStreams) {
+    if (store_.shared()) store_.onBroadcast([this](const std::string& note) { fromOtherProcess(note); });
+}
 
-PushHub::~PushHub() { shutdown(); }
+PushHub::~PushHub() {
+    if (store_.shared()) store_.onBroadcast(nullptr);
+    shutdown();
+}
+
+// A note is "push", origin, token hash and message, one per line (the message is JSON on one
+// line). A device's stream may be open on another process: every message for a device with no
+// stream here goes to the others, and waits here as well in case the device comes back here.
+void PushHub::fromOtherProcess(const std::string& note) {
+    const size_t a = note.find('\n');
+    const size_t b = a == std::string::npos ? a : note.find('\n', a + 1);
+    const size_t c = b == std::string::npos ? b : note.find('\n', b + 1);
+    if (c == std::string::npos || note.compare(0, a, "push") != 0) return;
+    if (note.compare(a + 1, b - a - 1, origin_) == 0) return;
+    deliverToOpen(note.substr(b + 1, c - b - 1), note.substr(c + 1));
+}
+
+bool PushHub::deliverToOpen(const std::string& tokenHash, const std::string& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [b, e] = streams_.equal_range(tokenHash);
+    for (auto it = b; it != e; ++it) it->second->push(message);
+    return b != e;
+}
 
 std::string PushHub::registerInstance(const std::string& appInstanceId) {
     std::string token = randomToken();
@@ -142,7 +166,14 @@ std::string PushHub::messageJson(const PushNote& note, const std::string& lang) 
 }
 
 void PushHub::send(const PushNote& note) {
-    for (const auto& device : store_.devices(note.to)) deliver(device.pushTokenHash, messageJson(note, device.language));
+    for (const auto& device : store_.devices(note.to)) {
+        const std::string message = messageJson(note, device.language);
+        if (store_.shared()) {
+            if (deliverToOpen(device.pushTokenHash, message)) continue;
+            store_.broadcast("push\n" + origin_ + "\n" + device.pushTokenHash + "\n" + message);
+        }
+        deliver(device.pushTokenHash, message);
+    }
 }
 
 void PushHub::deliver(const std::string& tokenHash, const std::string& message) {

@@ -78,6 +78,11 @@ public:
 
 private:
     void deliver(const std::string& tokenHash, const std::string& message);
+    // To the device's streams open here; false when none is.
+    bool deliverToOpen(const std::string& tokenHash, const std::string& message);
+    void fromOtherProcess(const std::string& note);
+
+    const std::string origin_;  // this hub among the processes sharing the store
 
     Store& store_;
     const Clock& clock_;

@@ -6,6 +6,9 @@
 
 #include <fmt/core.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -143,6 +146,12 @@ public:
         return changed && *changed ? std::atoi(changed) : 0;
     }
 
+    PGconn* handle() { return conn_; }
+    void reconnect() {
+        PQreset(conn_);
+        prepared_.clear();
+    }
+
     // The current transaction is over and broken (a failed COMMIT, a lost connection): start
     // clean next time.
     void resetIfBroken() {
@@ -182,7 +191,57 @@ PgStore::PgStore(const std::string& url, int connections)
     migrate();
 }
 
-PgStore::~PgStore() = default;
+PgStore::~PgStore() {
+    stopping_ = true;
+    if (listener_.joinable()) listener_.join();
+}
+
+namespace {
+constexpr const char* kChannel = "quiz_notes";
+} // namespace
+
+void PgStore::broadcast(const std::string& note) {
+    Conn c(*this);
+    // Inside a transaction the note goes out with its commit, and not at all on a rollback.
+    c->exec("SELECT pg_notify(?, ?)", kChannel, note);
+}
+
+void PgStore::onBroadcast(std::function<void(const std::string&)> handler) {
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handler_ = std::move(handler);
+    }
+    if (!listener_.joinable()) {
+        auto connection = std::make_shared<PgConnection>(url_);
+        connection->execSimple(std::string("LISTEN ") + kChannel);
+        listener_ = std::thread([this, connection] { listenOn(*connection); });
+    }
+}
+
+void PgStore::listenOn(PgConnection& c) {
+    PGconn* conn = c.handle();
+    while (!stopping_) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
+        if (!PQconsumeInput(conn)) {
+            // The connection is gone: connect again and go on listening.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            try {
+                c.reconnect();
+                c.execSimple(std::string("LISTEN ") + kChannel);
+            } catch (const std::exception&) {
+            }
+            conn = c.handle();
+            continue;
+        }
+        while (PGnotify* n = PQnotifies(conn)) {
+            const std::string note = n->extra ? n->extra : "";
+            PQfreemem(n);
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            if (handler_) handler_(note);
+        }
+    }
+}
 
 PgConnection& PgStore::take() {
     std::unique_lock<std::mutex> lock(mutex_);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quizserver {
@@ -28,6 +29,11 @@ public:
     void transaction(const std::function<void()>& fn) override;
     std::string durability() override;
     bool exclusively(const std::string& job, const std::function<void()>& fn) override;
+    // LISTEN/NOTIFY: a note is sent with the pool's connections and comes to the other
+    // processes on a connection of their own that listens.
+    bool shared() const override { return true; }
+    void broadcast(const std::string& note) override;
+    void onBroadcast(std::function<void(const std::string&)> handler) override;
     std::int64_t writeCount() override;
 
     // Runs one statement on a connection of its own (tests and tools: a schema, a database).
@@ -52,6 +58,12 @@ private:
     std::condition_variable available_;
     std::atomic<std::int64_t> writes_{0};
     std::atomic<std::int64_t> retries_{0};
+
+    void listenOn(PgConnection& c);
+    std::mutex handlerMutex_;
+    std::function<void(const std::string&)> handler_;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
 };
 
 } // namespace quizserver

@@ -26,6 +26,12 @@ public:
     // returns false at once): the timed jobs (bots, duel expiry, the weekly close) run in one
     // process at a time, whichever gets there first.
     virtual bool exclusively(const std::string& job, const std::function<void()>& fn) = 0;
+    // Notes between the processes sharing the store: `broadcast` reaches the handler of every
+    // other process (not this one's). A store of one process has nobody to tell: it drops
+    // them. The handler runs on a thread of the store's and must not block; null stops it.
+    virtual bool shared() const { return false; }
+    virtual void broadcast(const std::string&) {}
+    virtual void onBroadcast(std::function<void(const std::string&)>) {}
     // The number of the last migration applied.
     virtual int schemaVersion() = 0;
     // Human-readable durability setting, printed by the benchmark.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -89,6 +91,25 @@ TEST(SharedStore, OneQuestionIsAnsweredOnceWhicheverServerTakesTheAnswers) {
     const auto v = b.s().games.session(me, sid, "en");
     EXPECT_EQ(World::gameOf(v, me).game.score, 1);
     EXPECT_EQ(a.store().answersOfGame(in.gameId).size(), 1u);
+}
+
+TEST(SharedStore, APushCausedOnOneServerReachesAStreamOpenOnTheOther) {
+    if (!std::getenv("QUIZ_TEST_DATABASE")) GTEST_SKIP() << "one process owns an SQLite store";
+    World a;
+    World b(a);
+    const Id player = a.guest("player");
+    const Id opponent = a.guest("opponent");
+    const std::string token = b.s().push.registerInstance("opponent's phone");
+    b.s().players.updateDevice(opponent, {"Unknown", token, "en", "", ""}, "en");
+    auto stream = b.s().push.open(token);
+    ASSERT_TRUE(stream);
+    const Id sid = a.s().games.createDuel(player, std::to_string(opponent), "en").session.id;
+    a.answerWrong(player, sid);  // the turn passes: the opponent is told, on the other server
+    const auto m = stream->next(std::chrono::seconds(5));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(json::parse(*m)["data"]["type"], "played");
+    EXPECT_FALSE(stream->next(std::chrono::milliseconds(300)));  // once
+    EXPECT_EQ(a.s().push.waitingDevices(), 1u);  // and kept where it was sent, should the phone come there
 }
 
 TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
