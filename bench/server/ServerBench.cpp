@@ -63,6 +63,7 @@ struct Settings {
     std::string serverCpus = "0,1";
     std::string loadCpus;      // default: every other core
     std::string server = QUIZ_SERVER_BINARY;
+    std::string database;      // PostgreSQL: measure one and two server processes on it
 };
 
 struct Figures {
@@ -276,10 +277,11 @@ double print(const std::string& what, const std::string& transport, int clients,
     return rate;
 }
 
-Figures getLoad(const Settings& s, int port, const std::string& ca, const std::vector<std::string>& tokens,
-                const std::string& path = "/players/infos") {
+// Client i calls the server on ports[i % ports.size()] (several processes on one database).
+Figures getLoad(const Settings& s, const std::vector<int>& ports, const std::string& ca,
+                const std::vector<std::string>& tokens, const std::string& path = "/players/infos") {
     return run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
-        auto c = makeClient(port, ca);
+        auto c = makeClient(ports[static_cast<size_t>(i) % ports.size()], ca);
         const auto h = headers(tokens[static_cast<size_t>(i) % tokens.size()]);
         lat.reserve(static_cast<size_t>(s.requests));
         if (!c->Get(path, h)) ++failures;  // connects (and shakes hands) outside the timing
@@ -304,9 +306,10 @@ std::vector<std::string> signIn(int port, const std::string& ca, const std::stri
     return tokens;
 }
 
-Figures answerLoad(const Settings& s, int port, const std::string& ca, const std::vector<std::string>& tokens) {
+Figures answerLoad(const Settings& s, const std::vector<int>& ports, const std::string& ca,
+                   const std::vector<std::string>& tokens) {
     return run(s.clients, [&](int i, std::vector<double>& lat, int& failures) {
-        auto c = makeClient(port, ca);
+        auto c = makeClient(ports[static_cast<size_t>(i) % ports.size()], ca);
         const auto h = headers(tokens[static_cast<size_t>(i)]);
         int sid = 0, game = 0, left = 0;
         // Solo games are played in the category of the day.
@@ -586,7 +589,7 @@ void bareReference(const Settings& s, const std::filesystem::path& dir, const st
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     Process bare({"taskset", "-c", s.serverCpus, self, "--serve-bare", std::to_string(port), file.string()}, port);
     std::vector<std::string> tokens(static_cast<size_t>(s.clients), "bare");
-    const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, port, "", tokens), "req");
+    const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, {port}, "", tokens), "req");
     fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosRate / rate);
 }
 
@@ -605,7 +608,9 @@ int main(int argc, char** argv) {
                    "  --threads N      the server's worker threads (default {})\n"
                    "  --server-cpus L  cores the servers run on (default {})\n"
                    "  --load-cpus L    cores the load runs on (default: every other one)\n"
-                   "  --server PATH    another quiz-server build to measure\n",
+                   "  --server PATH    another quiz-server build to measure\n"
+                   "  --database URL   also measure the PostgreSQL store there, with one and two server\n"
+                   "                   processes on the same cores (tools/with-postgres.sh gives one)\n",
                    s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
@@ -622,6 +627,7 @@ int main(int argc, char** argv) {
         if (a == "--server-cpus") s.serverCpus = v;
         else if (a == "--server") s.server = v;
         else if (a == "--load-cpus") s.loadCpus = v;
+        else if (a == "--database") s.database = v;
         else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
         else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
         else if (a == "--cycles") s.cycles = std::max(1, std::atoi(v.c_str()));
@@ -689,14 +695,14 @@ int main(int argc, char** argv) {
                            body);
             }
             if (!full) {
-                infosHttp = print("players/infos", transport, s.clients, getLoad(s, port, tls ? ca : "", tokens), "req");
+                infosHttp = print("players/infos", transport, s.clients, getLoad(s, {port}, tls ? ca : "", tokens), "req");
                 if (!tls) bareReference(s, dir, captured, infosHttp);
                 print("country_by_ip (no store, tiny reply)", transport, s.clients,
-                      getLoad(s, port, tls ? ca : "", tokens, "/country_by_ip/"), "req");
+                      getLoad(s, {port}, tls ? ca : "", tokens, "/country_by_ip/"), "req");
             }
             if (!full) {
                 print("answer cycle (question + response)", transport, s.clients,
-                      answerLoad(s, port, tls ? ca : "", tokens), "cycles");
+                      answerLoad(s, {port}, tls ? ca : "", tokens), "cycles");
             } else {
                 // Calls that need no store, while every answer waits on a synced commit: are
                 // they held up behind the store?
@@ -704,14 +710,33 @@ int main(int argc, char** argv) {
                 few.clients = 8;
                 few.requests = 100;
                 Figures light;
-                std::thread beside([&] { light = getLoad(few, port, "", tokens, "/country_by_ip/"); });
-                print("answer cycle (question + response)" + store, transport, s.clients, answerLoad(s, port, "", tokens),
+                std::thread beside([&] { light = getLoad(few, {port}, "", tokens, "/country_by_ip/"); });
+                print("answer cycle (question + response)" + store, transport, s.clients, answerLoad(s, {port}, "", tokens),
                       "cycles");
                 beside.join();
                 print("country_by_ip meanwhile", transport, few.clients, light, "req");
             }
             if (!full && s.connections > 0) manyConnections(s, server, tls ? ca : "");
             if (!tls && !full) largeBodies(server, port);
+        }
+        // The PostgreSQL store, HTTP: one server process, then two on the same cores sharing
+        // the database, the clients split between them.
+        for (int processes = 1; !s.database.empty() && processes <= 2; ++processes) {
+            std::vector<std::unique_ptr<Process>> servers;
+            std::vector<int> ports;
+            for (int k = 0; k < processes; ++k) {
+                const int port = freePort();
+                auto args = serverArgs(s, dir, port, false, "pg" + std::to_string(processes) + "-" + std::to_string(k));
+                args.insert(args.end(), {"--database", s.database});
+                servers.push_back(std::make_unique<Process>(args, port));
+                ports.push_back(port);
+            }
+            const std::string label = fmt::format(" pg x{}", processes);
+            const auto tokens = signIn(ports[0], "", "PG" + std::to_string(processes) + "-" + std::to_string(rd()) + "-",
+                                       s.clients);
+            print("players/infos" + label, "HTTP", s.clients, getLoad(s, ports, "", tokens), "req");
+            print("answer cycle (question + response)" + label, "HTTP", s.clients, answerLoad(s, ports, "", tokens),
+                  "cycles");
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "bench: {}\n", e.what());
