@@ -320,7 +320,7 @@ void PgStore::transaction(const std::function<void()>& fn) {
         current = {this, &c};
         writes_.fetch_add(1);
         try {
-            c.execSimple("BEGIN ISOLATION LEVEL SERIALIZABLE");
+            c.execSimple("BEGIN ISOLATION LEVEL REPEATABLE READ");
             fn();
             c.execSimple("COMMIT");
             current = outer;

@@ -1,9 +1,11 @@
 #pragma once
 // The store on PostgreSQL, for several server processes sharing one database. Routes call it
 // from every worker at once: each call takes a connection of the pool, a transaction keeps one
-// for its whole run. Transactions are SERIALIZABLE: a rule that reads and then writes (a
-// balance, a claim, an answer) cannot be raced by another process; the database refuses the
-// later of two conflicting transactions and the store runs it again from the start.
+// for its whole run. Transactions are REPEATABLE READ: a rule that reads and then writes the
+// row it checked (a balance, a claim, an answer) cannot be raced by another process; the
+// database refuses the later of two transactions writing one row and the store runs it again
+// from the start. (SERIALIZABLE also refused unrelated transactions by the hundred under load
+// and ran out of predicate locks.)
 #include "server/store/SqlStore.h"
 
 #include <atomic>
