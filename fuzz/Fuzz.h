@@ -13,17 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace fuzz {
 
-inline std::string_view text(const std::uint8_t* data, std::size_t size)
-{
+inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
 // A property of the reader that does not hold: abort, so that libFuzzer keeps the input and the
 // replay fails.
-inline void require(bool holds)
-{
-    if (!holds)
-        std::abort();
+inline void require(bool holds) {
+    if (!holds) std::abort();
 }
 
-} // namespace fuzz
+}  // namespace fuzz

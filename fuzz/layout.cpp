@@ -9,17 +9,14 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     engine::registerCoreTypes();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto layout = engine::Layout::fromText("fuzz/input", fuzz::text(data, size));
-    if (layout)
-        layout->check();
+    if (layout) layout->check();
     return 0;
 }

@@ -6,14 +6,12 @@
 #include "client/localization/LocaleHelper.h"
 #include "engine/platform/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using CGLocalization::LocaleHelper;
     const int read = LocaleHelper::LoadTable(fuzz::text(data, size));
     fuzz::require(read >= 0 && static_cast<std::size_t>(read) == LocaleHelper::LOCALES().size());

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;
     const auto script = engine::Script::parse(fuzz::text(data, size), error);
     if (!script) {

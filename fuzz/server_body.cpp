@@ -16,8 +16,7 @@ using quizserver::Body;
 constexpr const char* kKeys[] = {"name", "id", "picture", "answers", "player", "games", "coins", "seen", "", "array"};
 
 template <class F>
-void refusedOrRead(F&& read)
-{
+void refusedOrRead(F&& read) {
     try {
         read();
     } catch (const ApiError& e) {
@@ -25,8 +24,7 @@ void refusedOrRead(F&& read)
     }
 }
 
-void readAll(const Body& body, int depth)
-{
+void readAll(const Body& body, int depth) {
     for (const char* key : kKeys) {
         refusedOrRead([&] { body.text(key); });
         refusedOrRead([&] { body.integer(key); });
@@ -35,17 +33,15 @@ void readAll(const Body& body, int depth)
         if (depth < 3) {
             refusedOrRead([&] { readAll(body.object(key), depth + 1); });
             refusedOrRead([&] {
-                for (const auto& inner : body.objects(key))
-                    readAll(inner, depth + 1);
+                for (const auto& inner : body.objects(key)) readAll(inner, depth + 1);
             });
         }
     }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(fuzz::text(data, size));
     refusedOrRead([&] { readAll(Body::parse(text), 0); });
     return 0;

@@ -7,8 +7,7 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path(fuzz::text(data, size));
     const auto parts = quizserver::Router::segments(path);
     std::size_t length = 0;
@@ -19,14 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(length <= path.size());
     if (path.find('%') == std::string::npos) {
         std::string joined;
-        for (const auto& part : parts)
-            joined += "/" + part;
+        for (const auto& part : parts) joined += "/" + part;
         std::string collapsed;
         for (char c : path)
-            if (c != '/' || (!collapsed.empty() && collapsed.back() != '/'))
-                collapsed += c;
-        if (!collapsed.empty() && collapsed.back() == '/')
-            collapsed.pop_back();
+            if (c != '/' || (!collapsed.empty() && collapsed.back() != '/')) collapsed += c;
+        if (!collapsed.empty() && collapsed.back() == '/') collapsed.pop_back();
         fuzz::require(joined == (collapsed.empty() ? "" : "/" + collapsed));
     }
     return 0;

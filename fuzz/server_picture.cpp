@@ -8,13 +8,11 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string url(fuzz::text(data, size));
     try {
         const auto picture = quizserver::Proposals::decodePicture(url);
-        if (!picture)
-            return 0;
+        if (!picture) return 0;
         fuzz::require(picture->extension == "png" || picture->extension == "jpg");
         fuzz::require(!picture->bytes.empty() && picture->bytes.size() <= quizserver::proposal::kPictureMaxBytes + 3);
     } catch (const quizserver::ApiError& e) {

@@ -14,8 +14,7 @@ using namespace orvanel;
 namespace {
 
 template <class R>
-void readRecord(std::string_view text)
-{
+void readRecord(std::string_view text) {
     if (const auto record = Wire::read<R>(text)) {
         const std::string written = Wire::write(*record);
         const auto again = Wire::read<R>(written);
@@ -26,16 +25,13 @@ void readRecord(std::string_view text)
     const auto array = JsonHelper::getJsonArray<R>(text);
     // Both read a bare array by the same rules.
     fuzz::require(list.has_value() == array.has_value());
-    if (list)
-        fuzz::require(list->size() == array->size());
+    if (list) fuzz::require(list->size() == array->size());
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
     using Reader = void (*)(std::string_view);
 #define FUZZ_READER(R) &readRecord<R>,
     static constexpr Reader readers[] = {ORVANEL_WIRE_RECORDS(FUZZ_READER)};

@@ -32,13 +32,12 @@ int main(int argc, char** argv) {
     const int rows = (count + cols - 1) / cols;
     const int pad = 8;
 
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, cols * (cell + pad) + pad,
-                                                        rows * (cell + pad) + pad, 32,
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, cols * (cell + pad) + pad, rows * (cell + pad) + pad, 32,
                                                         SDL_PIXELFORMAT_RGBA32);
     if (!sheet) return 1;
     // Dark blue like the game's ground, or a light grey to judge dark art.
-    SDL_FillRect(sheet, nullptr, light ? SDL_MapRGB(sheet->format, 0xDD, 0xDD, 0xDD)
-                                       : SDL_MapRGB(sheet->format, 0x0B, 0x25, 0x45));
+    SDL_FillRect(sheet, nullptr,
+                 light ? SDL_MapRGB(sheet->format, 0xDD, 0xDD, 0xDD) : SDL_MapRGB(sheet->format, 0x0B, 0x25, 0x45));
     int failures = 0;
     for (int i = 0; i < count; ++i) {
         const char* path = argv[first + i];
@@ -61,8 +60,8 @@ int main(int argc, char** argv) {
         // Fit into the cell keeping the aspect ratio; never enlarge past real size.
         double s = double(cell) / (img->w > img->h ? img->w : img->h);
         if (s > 1.0) s = 1.0;
-        SDL_Rect dst{pad + (i % cols) * (cell + pad), pad + (i / cols) * (cell + pad),
-                     int(img->w * s), int(img->h * s)};
+        SDL_Rect dst{pad + (i % cols) * (cell + pad), pad + (i / cols) * (cell + pad), int(img->w * s),
+                     int(img->h * s)};
         dst.x += (cell - dst.w) / 2;
         dst.y += (cell - dst.h) / 2;
         SDL_SetSurfaceBlendMode(img, SDL_BLENDMODE_BLEND);

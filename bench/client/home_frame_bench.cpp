@@ -120,7 +120,9 @@ struct Home {
 
 void report(benchmark::State& state, std::vector<double>& micros, long frames, long allocs) {
     std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros.empty() ? 0.0 : micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
+    auto at = [&](double q) {
+        return micros.empty() ? 0.0 : micros[static_cast<std::size_t>(q * (micros.size() - 1))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / std::max(1L, frames);

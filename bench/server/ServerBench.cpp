@@ -14,9 +14,9 @@
 //                     [--server-cpus LIST] [--load-cpus LIST] [--threads N] [--server PATH]
 #include <fmt/core.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,14 +56,14 @@ namespace {
 
 struct Settings {
     int clients = 64;
-    int requests = 400;        // players/infos per client
-    int cycles = 60;           // answer cycles per client
-    int connections = 10000;   // keep-alive connections, and as many push streams
-    int threads = 4;           // the server's worker threads
+    int requests = 400;       // players/infos per client
+    int cycles = 60;          // answer cycles per client
+    int connections = 10000;  // keep-alive connections, and as many push streams
+    int threads = 4;          // the server's worker threads
     std::string serverCpus = "0,1";
-    std::string loadCpus;      // default: every other core
+    std::string loadCpus;  // default: every other core
     std::string server = QUIZ_SERVER_BINARY;
-    std::string database;      // PostgreSQL: measure one and two server processes on it
+    std::string database;  // PostgreSQL: measure one and two server processes on it
 };
 
 struct Figures {
@@ -233,8 +233,8 @@ std::unique_ptr<httplib::ClientImpl> makeClient(int port, const std::string& ca)
 }
 
 httplib::Headers headers(const std::string& token) {
-    return {{"language", "en"}, {"access_token", token}, {"player_id", ""}, {"country_code", ""},
-            {"app_version", "bench"}, {"device_type", "Unknown"}};
+    return {{"language", "en"},   {"access_token", token},  {"player_id", ""},
+            {"country_code", ""}, {"app_version", "bench"}, {"device_type", "Unknown"}};
 }
 
 // Runs `perClient` in `clients` threads at once; each returns its latencies.
@@ -325,7 +325,8 @@ Figures answerLoad(const Settings& s, const std::vector<int>& ports, const std::
                 auto r = c->Post("/games/create", h, create, "application/json");
                 if (!r || r->status != 200) {
                     ++failures;
-                    fmt::print(stderr, "create failed: {} {}\n", r ? r->status : 0, r ? r->body : httplib::to_string(r.error()));
+                    fmt::print(stderr, "create failed: {} {}\n", r ? r->status : 0,
+                               r ? r->body : httplib::to_string(r.error()));
                     return;
                 }
                 const json j = json::parse(r->body);
@@ -340,8 +341,12 @@ Figures answerLoad(const Settings& s, const std::vector<int>& ports, const std::
                 continue;
             }
             const json question = json::parse(q->body);
-            const json answer = {{"price_bonus", json::array()}, {"correct", true}, {"duration", 2},
-                                 {"game_id", game}, {"session_id", sid}, {"question_id", question["question_id"]},
+            const json answer = {{"price_bonus", json::array()},
+                                 {"correct", true},
+                                 {"duration", 2},
+                                 {"game_id", game},
+                                 {"session_id", sid},
+                                 {"question_id", question["question_id"]},
                                  {"response", question["correct_answer"]}};
             auto r = c->Post("/games/response", h, answer.dump(), "application/json");
             lat.push_back(msSince(t));
@@ -364,7 +369,8 @@ std::string rawReply(int port, const std::string& request) {
         got.append(buf, static_cast<size_t>(n));
         const auto end = got.find("\r\n\r\n");
         const auto at = got.find("Content-Length: ");
-        if (end != std::string::npos && at != std::string::npos && got.size() >= end + 4 + std::stoul(got.substr(at + 16)))
+        if (end != std::string::npos && at != std::string::npos &&
+            got.size() >= end + 4 + std::stoul(got.substr(at + 16)))
             break;
     }
     ::close(fd);
@@ -454,23 +460,25 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     const std::string a = "many-a", b = "many-b";
     for (const auto& t : {a, b}) c->Post("/guest/login", json{{"firebase_token", t}}.dump(), "application/json");
     const std::string bId = json::parse(c->Get("/players/infos", headers(b))->body)["identifier"];
-    const std::string pushToken =
-        json::parse(c->Post("/push/register", R"({"app_instance_id":"bench-device"})", "application/json")->body)["token"];
+    const std::string pushToken = json::parse(
+        c->Post("/push/register", R"({"app_instance_id":"bench-device"})", "application/json")->body)["token"];
     c->Put("/players/devices", headers(b),
            json{{"device_type", "Unknown"}, {"firebase_id", pushToken}, {"language", "en"}}.dump(), "application/json");
-    const int sid = json::parse(c->Post("/games/create", headers(a),
-                                        json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump(),
-                                        "application/json")
-                                    ->body)["session_id"];
+    const int sid =
+        json::parse(c->Post("/games/create", headers(a),
+                            json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump(),
+                            "application/json")
+                        ->body)["session_id"];
 
     std::vector<Conn> conns(n), streams(n);
-    const std::string request = "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
+    const std::string request =
+        "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
     auto t = Steady::now();
     openAll(conns, port, tls, request);
     size_t answered = 0;
     for (auto& k : conns) answered += k.readReply();
-    fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms (connect and first round)\n", "keep-alive connections",
-               transport, n, answered, msSince(t));
+    fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms (connect and first round)\n",
+               "keep-alive connections", transport, n, answered, msSince(t));
 
     t = Steady::now();
     openAll(streams, port, tls, "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n");
@@ -491,12 +499,14 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     c->Post("/chat", headers(a), json{{"game_session_id", sid}, {"text", "hello all"}}.dump(), "application/json");
     size_t delivered = 0;
     for (auto& k : streams) delivered += k.readUntil("\"type\":\"wrote\"");
-    fmt::print("{:<36} {:<5} streams={} delivered={} in {:.0f}ms\n", "one push to every stream", transport, n, delivered,
-               msSince(t));
+    fmt::print("{:<36} {:<5} streams={} delivered={} in {:.0f}ms\n", "one push to every stream", transport, n,
+               delivered, msSince(t));
 
     const auto [rss, hwm] = server.memory();
-    fmt::print("{:<36} {:<5} RSS {:.0f} MiB with {} connections and {} streams open (idle server {:.0f} MiB; peak {:.0f} MiB)\n",
-               "server memory", transport, rss, n, n, rss0, hwm);
+    fmt::print(
+        "{:<36} {:<5} RSS {:.0f} MiB with {} connections and {} streams open (idle server {:.0f} MiB; peak {:.0f} "
+        "MiB)\n",
+        "server memory", transport, rss, n, n, rss0, hwm);
     std::fflush(stdout);
     for (auto& k : conns) k.close();
     for (auto& k : streams) k.close();
@@ -516,14 +526,18 @@ void largeBodies(const Process& server, int port) {
     std::mt19937 rng(7);
     while (jpeg.size() < 1400 * 1024) jpeg.push_back(static_cast<char>(rng()));
     std::string encoded(4 * ((jpeg.size() + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), reinterpret_cast<const unsigned char*>(jpeg.data()),
-                    static_cast<int>(jpeg.size()));
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                    reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<int>(jpeg.size()));
     const std::string picture = "data:image/jpeg;base64," + encoded;
-    const std::string proposal =
-        json{{"questionId", 0}, {"category_id", "history"}, {"correct_answer", {{"name", "Paris"}}},
-             {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
-             {"countries", "fr"}, {"name", "Capitale ?"}, {"language", "fr"}, {"picture", picture}}
-            .dump();
+    const std::string proposal = json{
+        {"questionId", 0},
+        {"category_id", "history"},
+        {"correct_answer", {{"name", "Paris"}}},
+        {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
+        {"countries", "fr"},
+        {"name", "Capitale ?"},
+        {"language", "fr"},
+        {"picture", picture}}.dump();
     auto send = [&](const std::string& path, const std::string& body, int each) {
         std::vector<std::thread> clients;
         for (int i = 0; i < 8; ++i)
@@ -537,16 +551,20 @@ void largeBodies(const Process& server, int port) {
     const auto [afterFlat, hwm1] = server.memory();
     send("/questions/create", proposal, 56);
     const auto [after, hwm] = server.memory();
-    fmt::print("{:<36} HTTP  RSS {:.0f} MiB idle, {:.0f} after 1,000 bodies of {} KB, {:.0f} after 448 of {:.1f} MB "
-               "(peak {:.0f} MiB)\n",
-               "server memory, large bodies", before, afterFlat, flat.size() / 1000, after, proposal.size() / 1e6, hwm);
+    fmt::print(
+        "{:<36} HTTP  RSS {:.0f} MiB idle, {:.0f} after 1,000 bodies of {} KB, {:.0f} after 448 of {:.1f} MB "
+        "(peak {:.0f} MiB)\n",
+        "server memory, large bodies", before, afterFlat, flat.size() / 1000, after, proposal.size() / 1e6, hwm);
 }
 
 std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::path& dir, int port, bool tls,
                                     const std::string& name) {
-    std::vector<std::string> args = {"taskset", "-c", s.serverCpus, s.server,
-                                     "--data-dir", (dir / name).string(), "--listen", "127.0.0.1:" + std::to_string(port),
-                                     "--assets", QUIZ_ASSETS_DIR, "--threads", std::to_string(s.threads),
+    std::vector<std::string> args = {"taskset",       "-c",
+                                     s.serverCpus,    s.server,
+                                     "--data-dir",    (dir / name).string(),
+                                     "--listen",      "127.0.0.1:" + std::to_string(port),
+                                     "--assets",      QUIZ_ASSETS_DIR,
+                                     "--threads",     std::to_string(s.threads),
                                      "--max-streams", std::to_string(s.connections + 100)};
     // An older build (--server) may not know every option.
     std::string help;
@@ -593,25 +611,26 @@ void bareReference(const Settings& s, const std::filesystem::path& dir, const st
     fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosRate / rate);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--serve-bare") return serveBare(std::atoi(argv[2]), argv[3]);
     Settings s;
     auto usage = [&](std::FILE* to) {
-        fmt::print(to,
-                   "usage: quiz_server_bench [options]\n"
-                   "  --clients N      concurrent keep-alive clients (default {})\n"
-                   "  --requests N     players/infos requests per client (default {})\n"
-                   "  --cycles N       answer cycles per client (default {})\n"
-                   "  --connections N  keep-alive connections, and as many push streams, at once (default {}; 0: none)\n"
-                   "  --threads N      the server's worker threads (default {})\n"
-                   "  --server-cpus L  cores the servers run on (default {})\n"
-                   "  --load-cpus L    cores the load runs on (default: every other one)\n"
-                   "  --server PATH    another quiz-server build to measure\n"
-                   "  --database URL   also measure the PostgreSQL store there, with one and two server\n"
-                   "                   processes on the same cores (tools/with-postgres.sh gives one)\n",
-                   s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
+        fmt::print(
+            to,
+            "usage: quiz_server_bench [options]\n"
+            "  --clients N      concurrent keep-alive clients (default {})\n"
+            "  --requests N     players/infos requests per client (default {})\n"
+            "  --cycles N       answer cycles per client (default {})\n"
+            "  --connections N  keep-alive connections, and as many push streams, at once (default {}; 0: none)\n"
+            "  --threads N      the server's worker threads (default {})\n"
+            "  --server-cpus L  cores the servers run on (default {})\n"
+            "  --load-cpus L    cores the load runs on (default: every other one)\n"
+            "  --server PATH    another quiz-server build to measure\n"
+            "  --database URL   also measure the PostgreSQL store there, with one and two server\n"
+            "                   processes on the same cores (tools/with-postgres.sh gives one)\n",
+            s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
@@ -657,8 +676,9 @@ int main(int argc, char** argv) {
             // Each side holds two sockets per player (a connection and a stream).
             const int most = static_cast<int>((l.rlim_max - 256) / 2);
             if (s.connections > most) {
-                fmt::print("connections capped at {} by the open-file hard limit of {}, which this process may not raise\n",
-                           most, l.rlim_max);
+                fmt::print(
+                    "connections capped at {} by the open-file hard limit of {}, which this process may not raise\n",
+                    most, l.rlim_max);
                 s.connections = most;
             }
         }
@@ -668,7 +688,8 @@ int main(int argc, char** argv) {
     std::random_device rd;
     const auto dir = std::filesystem::temp_directory_path() / ("quiz-server-bench-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
-    const std::string certs = std::string(QUIZ_TOOLS_DIR) + "/make-certs.sh '" + (dir / "certs").string() + "' >/dev/null";
+    const std::string certs =
+        std::string(QUIZ_TOOLS_DIR) + "/make-certs.sh '" + (dir / "certs").string() + "' >/dev/null";
     if (std::system(certs.c_str()) != 0) {
         fmt::print(stderr, "cannot make certificates\n");
         return 1;
@@ -691,11 +712,12 @@ int main(int argc, char** argv) {
                 captured = rawReply(port, "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " +
                                               tokens[0] + "\r\n\r\n");
                 const auto body = captured.size() - captured.find("\r\n\r\n") - 4;
-                fmt::print("players/infos reply: {} bytes ({} of JSON), sent as it is (no compression)\n", captured.size(),
-                           body);
+                fmt::print("players/infos reply: {} bytes ({} of JSON), sent as it is (no compression)\n",
+                           captured.size(), body);
             }
             if (!full) {
-                infosHttp = print("players/infos", transport, s.clients, getLoad(s, {port}, tls ? ca : "", tokens), "req");
+                infosHttp =
+                    print("players/infos", transport, s.clients, getLoad(s, {port}, tls ? ca : "", tokens), "req");
                 if (!tls) bareReference(s, dir, captured, infosHttp);
                 print("country_by_ip (no store, tiny reply)", transport, s.clients,
                       getLoad(s, {port}, tls ? ca : "", tokens, "/country_by_ip/"), "req");
@@ -711,8 +733,8 @@ int main(int argc, char** argv) {
                 few.requests = 100;
                 Figures light;
                 std::thread beside([&] { light = getLoad(few, {port}, "", tokens, "/country_by_ip/"); });
-                print("answer cycle (question + response)" + store, transport, s.clients, answerLoad(s, {port}, "", tokens),
-                      "cycles");
+                print("answer cycle (question + response)" + store, transport, s.clients,
+                      answerLoad(s, {port}, "", tokens), "cycles");
                 beside.join();
                 print("country_by_ip meanwhile", transport, few.clients, light, "req");
             }
@@ -732,8 +754,8 @@ int main(int argc, char** argv) {
                 ports.push_back(port);
             }
             const std::string label = fmt::format(" pg x{}", processes);
-            const auto tokens = signIn(ports[0], "", "PG" + std::to_string(processes) + "-" + std::to_string(rd()) + "-",
-                                       s.clients);
+            const auto tokens =
+                signIn(ports[0], "", "PG" + std::to_string(processes) + "-" + std::to_string(rd()) + "-", s.clients);
             print("players/infos" + label, "HTTP", s.clients, getLoad(s, ports, "", tokens), "req");
             print("answer cycle (question + response)" + label, "HTTP", s.clients, answerLoad(s, ports, "", tokens),
                   "cycles");

@@ -98,10 +98,8 @@ bool FirebaseManager::LogTaskCompletion(const engine::ServiceTask& task, std::st
     if (task.isFaulted()) {
         engine::Log::info("{} encounted an error.", operation);
         for (const engine::ServiceError& error : task.innerErrors()) {
-            if (error.serviceCode)
-                engine::Log::info("Error.{}: {}", error.code, error.message);
-            else
-                engine::Log::info("{}", error.message);
+            if (error.serviceCode) engine::Log::info("Error.{}: {}", error.code, error.message);
+            else engine::Log::info("{}", error.message);
         }
         return false;
     }

@@ -84,7 +84,6 @@ struct Options {
     std::optional<std::uint32_t> seed;
 };
 
-
 std::optional<std::string> parseLanguage(std::string_view s) {
     std::string lower(s);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -163,8 +162,8 @@ int renderLayout(const Options& o, const orvanel::LaunchOptions& launch) {
         engine::Scene& scene = engine::SceneManager::createScene("RenderLayout");
         // The game's start-up piece that picks the string tables from the settings, so texts
         // come in the language a run would show.
-        if (auto startup = engine::Layout::fromText("render/Startup",
-                                                    R"({"name": "Startup", "components": [{"type": "Initialization"}]})"))
+        if (auto startup = engine::Layout::fromText(
+                "render/Startup", R"({"name": "Startup", "components": [{"type": "Initialization"}]})"))
             scene.addRoot(startup->build());
         const bool previewed = orvanel::previewLayout(o.renderLayout, scene);
         auto root = previewed ? nullptr : engine::Layout::build(o.renderLayout);
@@ -335,7 +334,8 @@ int main(int argc, char** argv) {
             if (!value(v)) return usageError("--seed needs a number");
             std::uint32_t n = 0;
             const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return usageError("--seed: \"" + v + "\" is not a number");
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+                return usageError("--seed: \"" + v + "\" is not a number");
             o.seed = n;
         } else if (a == "--language") {
             if (!value(v)) return usageError("--language needs fr or en");

@@ -41,7 +41,9 @@ void AdsServiceController::ShowRewardedVideo() {
 
 bool AdsServiceController::rewardIsLoaded() const { return service_->rewardIsLoaded(); }
 
-void AdsServiceController::syncRemoveAdd() { removeAddEnabled = engine::Settings::getInt(PrefKeys::remove_add_enabled); }
+void AdsServiceController::syncRemoveAdd() {
+    removeAddEnabled = engine::Settings::getInt(PrefKeys::remove_add_enabled);
+}
 
 void AdsServiceController::update(float) {
     // The stored flag only matters when ads are refreshed or shown, so it is read then rather

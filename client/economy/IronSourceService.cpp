@@ -87,9 +87,7 @@ private:
 
 bool IronSourceService::adsActive() { return NetworkManager::ADD_ACTIVATE; }
 
-bool IronSourceService::interstitialsActive() {
-    return adsActive() && AdsServiceController::removeAddEnabled != 1;
-}
+bool IronSourceService::interstitialsActive() { return adsActive() && AdsServiceController::removeAddEnabled != 1; }
 
 void IronSourceService::onEnable() { attachListener(); }
 

@@ -5,16 +5,10 @@
 
 namespace orvanel {
 
-std::string AccessToken::get() {
-    return engine::SecretStore::get(PrefKeys::access_token).value_or(std::string());
-}
+std::string AccessToken::get() { return engine::SecretStore::get(PrefKeys::access_token).value_or(std::string()); }
 
-bool AccessToken::set(std::string_view token) {
-    return engine::SecretStore::set(PrefKeys::access_token, token);
-}
+bool AccessToken::set(std::string_view token) { return engine::SecretStore::set(PrefKeys::access_token, token); }
 
-bool AccessToken::clear() {
-    return engine::SecretStore::erase(PrefKeys::access_token);
-}
+bool AccessToken::clear() { return engine::SecretStore::erase(PrefKeys::access_token); }
 
 }  // namespace orvanel

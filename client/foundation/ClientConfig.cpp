@@ -58,8 +58,7 @@ ClientConfig ClientConfig::parse(std::string_view json) {
         engine::Log::error("{}: not a JSON object", resourcePath);
         return config;
     }
-    if (j.value("kind", std::string()) != "config")
-        engine::Log::error("{}: \"kind\" is not \"config\"", resourcePath);
+    if (j.value("kind", std::string()) != "config") engine::Log::error("{}: \"kind\" is not \"config\"", resourcePath);
     readKey(j, "production_url", config.production_url);
     readKey(j, "development_url", config.development_url);
     readKey(j, "ad_app_key", config.ad_app_key);
@@ -72,10 +71,8 @@ ClientConfig ClientConfig::parse(std::string_view json) {
 const ClientConfig& ClientConfig::get() {
     auto& config = loaded();
     if (!config) {
-        if (auto text = engine::Resources::loadText(resourcePath))
-            config = parse(*text);
-        else
-            config = ClientConfig{};
+        if (auto text = engine::Resources::loadText(resourcePath)) config = parse(*text);
+        else config = ClientConfig{};
         links() = {config->privacy_policy_url, config->store_url, config->share_link, links().server};
         joinLinks(*config);
     }

@@ -11,4 +11,4 @@ namespace orvanel::Dates {
 // which is taken as UTC. nullopt for anything else.
 std::optional<std::chrono::sys_seconds> parseUtc(std::string_view text);
 
-} // namespace orvanel::Dates
+}  // namespace orvanel::Dates

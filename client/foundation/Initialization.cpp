@@ -13,7 +13,8 @@ namespace orvanel {
 namespace {
 
 void tellTheStandIns(bool french) {
-    engine::ServiceText::setLanguage(french ? engine::ServiceText::Language::French : engine::ServiceText::Language::English);
+    engine::ServiceText::setLanguage(french ? engine::ServiceText::Language::French
+                                            : engine::ServiceText::Language::English);
 }
 
 }  // namespace
@@ -26,14 +27,16 @@ void Initialization::onSingletonAwake() {
     if (auto* tables = CGLocalization::Localization::Instance())
         languageListener_ = tables->onChangeLanguage.AddListener([] {
             if (auto* t = CGLocalization::Localization::Instance())
-                tellTheStandIns(std::string_view(t->currentLanguageName())
-                                    .starts_with(CGLocalization::systemLanguageName(CGLocalization::SystemLanguage::French)));
+                tellTheStandIns(
+                    std::string_view(t->currentLanguageName())
+                        .starts_with(CGLocalization::systemLanguageName(CGLocalization::SystemLanguage::French)));
         });
 }
 
 void Initialization::onSingletonDestroy() {
     if (languageListener_ == 0) return;
-    if (auto* tables = CGLocalization::Localization::Instance()) tables->onChangeLanguage.RemoveListener(languageListener_);
+    if (auto* tables = CGLocalization::Localization::Instance())
+        tables->onChangeLanguage.RemoveListener(languageListener_);
     languageListener_ = 0;
 }
 

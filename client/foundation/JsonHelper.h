@@ -22,8 +22,7 @@ struct JsonHelper {
     // as it stands: pasted into a wrapper, a reply such as `{"error":"boom"}, "array":[]` would
     // read as a list.
     template <class T>
-    static std::optional<std::vector<T>> getJsonArray(std::string_view text)
-    {
+    static std::optional<std::vector<T>> getJsonArray(std::string_view text) {
         return Wire::readList<T>(text);
     }
 };
@@ -32,6 +31,6 @@ namespace Wire {
 #define ORVANEL_WIRE_DECLARE_WRAPPER(R) extern template std::optional<JsonHelper::Wrapper<R>> read(std::string_view);
 ORVANEL_WIRE_RECORDS(ORVANEL_WIRE_DECLARE_WRAPPER)
 #undef ORVANEL_WIRE_DECLARE_WRAPPER
-} // namespace Wire
+}  // namespace Wire
 
-} // namespace orvanel
+}  // namespace orvanel

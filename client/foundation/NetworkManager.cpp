@@ -61,7 +61,7 @@ std::string NetworkManager::getLanguageCode() {
 
 CGLocalization::SystemLanguage NetworkManager::getLanguage() {
     return engine::Settings::getString(PrefKeys::language_code) == "fr" ? CGLocalization::SystemLanguage::French
-                                                                         : CGLocalization::SystemLanguage::English;
+                                                                        : CGLocalization::SystemLanguage::English;
 }
 
 std::string NetworkManager::getDeviceType() {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 
 namespace orvanel {
@@ -14,9 +14,9 @@ namespace orvanel {
 // builds them. Instances are children of the pool's node, each with a PooledObject naming the pool.
 class ObjectPool : public engine::Component {
 public:
-    std::string Prefab;     // layout path; empty: makeInstance
-    int InitialSize = 0;    // made inactive when the pool wakes
-    std::vector<engine::Node*> instances;  // idle ones, used as a stack
+    std::string Prefab;                               // layout path; empty: makeInstance
+    int InitialSize = 0;                              // made inactive when the pool wakes
+    std::vector<engine::Node*> instances;             // idle ones, used as a stack
     std::function<void(engine::Node&)> makeInstance;  // fills a fresh child node
 
     static void declare(engine::Fields<ObjectPool>& f) {

@@ -304,4 +304,4 @@ struct Bonus {
     int price = 0;
 };
 
-} // namespace orvanel
+}  // namespace orvanel

@@ -85,7 +85,8 @@ Handler to(std::string path, F onResult, NoResult noResult = {}, FailureLine lin
     return [path = std::move(path), onResult = std::move(onResult), noResult = std::move(noResult), line,
             form](const engine::WebRequest& r) {
         std::optional<T> value;
-        if constexpr (detail::IsList<T>::value) value = readList<typename detail::IsList<T>::Element>(path, r, line, form);
+        if constexpr (detail::IsList<T>::value)
+            value = readList<typename detail::IsList<T>::Element>(path, r, line, form);
         else value = read<T>(path, r, line);
         if (!value) {
             if (noResult) noResult();

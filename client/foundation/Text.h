@@ -24,22 +24,15 @@ public:
     const char* c_str() const noexcept { return value_.c_str(); }
     // No value, or the empty text.
     bool empty() const noexcept { return value_.empty(); }
-    void reset() noexcept
-    {
+    void reset() noexcept {
         value_.clear();
         has_ = false;
     }
 
     // A text without value equals only another text without value; never "" nor any string.
-    friend bool operator==(const Text& a, const Text& b) noexcept
-    {
-        return a.has_ == b.has_ && a.value_ == b.value_;
-    }
+    friend bool operator==(const Text& a, const Text& b) noexcept { return a.has_ == b.has_ && a.value_ == b.value_; }
     friend bool operator==(const Text& a, std::string_view b) noexcept { return a.has_ && a.value_ == b; }
-    friend bool operator==(const Text& a, const char* b) noexcept
-    {
-        return b ? a == std::string_view(b) : !a.has_;
-    }
+    friend bool operator==(const Text& a, const char* b) noexcept { return b ? a == std::string_view(b) : !a.has_; }
     friend bool operator==(const Text& a, const std::string& b) noexcept { return a == std::string_view(b); }
 
 private:
@@ -50,4 +43,4 @@ private:
 // Prints the value in quotes, or (no value).
 std::ostream& operator<<(std::ostream& out, const Text& text);
 
-} // namespace orvanel
+}  // namespace orvanel

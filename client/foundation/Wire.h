@@ -16,42 +16,42 @@
 #include <vector>
 
 // Every record the wire knows; read, write and readList exist for each.
-#define ORVANEL_WIRE_RECORDS(X)                                                                    \
-    X(Player)                                                                                      \
-    X(Badge)                                                                                       \
-    X(BadgeId)                                                                                     \
-    X(Avatar)                                                                                      \
-    X(LeagueInfo)                                                                                  \
-    X(VersusResponse)                                                                              \
-    X(CategoriesPerformanceResponse)                                                               \
-    X(Country)                                                                                     \
-    X(Language)                                                                                    \
-    X(Category)                                                                                    \
-    X(CountryLoginResponse)                                                                        \
-    X(GameSession)                                                                                 \
-    X(Game)                                                                                        \
-    X(QuestionReview)                                                                              \
-    X(Question)                                                                                    \
-    X(Message)                                                                                     \
-    X(Proposition)                                                                                 \
-    X(GuestRequest)                                                                                \
-    X(ChangeLoginTypeRequest)                                                                      \
-    X(CountryUpdateRequest)                                                                        \
-    X(DeviceRequest)                                                                               \
-    X(PictureUpdateRequest)                                                                        \
-    X(UpdatePlayerProfilRequest)                                                                   \
-    X(FollowRequest)                                                                               \
-    X(BlockedPlayerRequest)                                                                        \
-    X(ItemUsedRequest)                                                                             \
-    X(PurchaseRequest)                                                                             \
-    X(SpinRequest)                                                                                 \
-    X(GameRequest)                                                                                 \
-    X(MultiplayerRequest)                                                                          \
-    X(SoloRequest)                                                                                 \
-    X(GameResultRequest)                                                                           \
-    X(MessageRequest)                                                                              \
-    X(PropositionRequest)                                                                          \
-    X(Answer)                                                                                      \
+#define ORVANEL_WIRE_RECORDS(X)      \
+    X(Player)                        \
+    X(Badge)                         \
+    X(BadgeId)                       \
+    X(Avatar)                        \
+    X(LeagueInfo)                    \
+    X(VersusResponse)                \
+    X(CategoriesPerformanceResponse) \
+    X(Country)                       \
+    X(Language)                      \
+    X(Category)                      \
+    X(CountryLoginResponse)          \
+    X(GameSession)                   \
+    X(Game)                          \
+    X(QuestionReview)                \
+    X(Question)                      \
+    X(Message)                       \
+    X(Proposition)                   \
+    X(GuestRequest)                  \
+    X(ChangeLoginTypeRequest)        \
+    X(CountryUpdateRequest)          \
+    X(DeviceRequest)                 \
+    X(PictureUpdateRequest)          \
+    X(UpdatePlayerProfilRequest)     \
+    X(FollowRequest)                 \
+    X(BlockedPlayerRequest)          \
+    X(ItemUsedRequest)               \
+    X(PurchaseRequest)               \
+    X(SpinRequest)                   \
+    X(GameRequest)                   \
+    X(MultiplayerRequest)            \
+    X(SoloRequest)                   \
+    X(GameResultRequest)             \
+    X(MessageRequest)                \
+    X(PropositionRequest)            \
+    X(Answer)                        \
     X(Bonus)
 
 namespace orvanel::Wire {
@@ -69,11 +69,11 @@ std::string write(const T& record);
 template <class T>
 std::optional<std::vector<T>> readList(std::string_view json);
 
-#define ORVANEL_WIRE_DECLARE(R)                                                                    \
-    extern template std::optional<R> read<R>(std::string_view);                                    \
-    extern template std::string write<R>(const R&);                                                \
+#define ORVANEL_WIRE_DECLARE(R)                                 \
+    extern template std::optional<R> read<R>(std::string_view); \
+    extern template std::string write<R>(const R&);             \
     extern template std::optional<std::vector<R>> readList<R>(std::string_view);
 ORVANEL_WIRE_RECORDS(ORVANEL_WIRE_DECLARE)
 #undef ORVANEL_WIRE_DECLARE
 
-} // namespace orvanel::Wire
+}  // namespace orvanel::Wire

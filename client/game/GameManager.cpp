@@ -38,7 +38,6 @@ const Player* signedInPlayer() {
     return players && players->Player ? &*players->Player : nullptr;
 }
 
-
 }  // namespace
 
 void GameManager::declare(engine::Fields<GameManager>& f) { f.inherit<BaseScreen>(); }
@@ -52,8 +51,8 @@ void GameManager::awake() {
     Instance = this;
     node().dontDestroyOnLoad();
     BaseScreen::awake();
-    unloadListener_ = engine::SceneManager::sceneUnloaded().add(
-        [this](const std::string& sceneName) { forgetPopupsOf(sceneName); });
+    unloadListener_ =
+        engine::SceneManager::sceneUnloaded().add([this](const std::string& sceneName) { forgetPopupsOf(sceneName); });
 }
 
 void GameManager::onDestroy() {
@@ -86,8 +85,7 @@ const Game* GameManager::GetOpponentPlayerGame() const {
     return nullptr;
 }
 
-bool GameManager::takeSession(const engine::WebRequest& r, std::string_view path,
-                              orvanel::GameSession& out) const {
+bool GameManager::takeSession(const engine::WebRequest& r, std::string_view path, orvanel::GameSession& out) const {
     auto session = Reply::read<orvanel::GameSession>(path, r, Reply::FailureLine::Bare);
     if (!session) return false;
     out = std::move(*session);
@@ -101,16 +99,15 @@ void GameManager::adoptOwnPlayer() const {
 }
 
 void GameManager::Create(orvanel::GameRequest gameRequest, SessionCallback callback) {
-    startRoutine(NetworkManager::PostRequest(
-        "games/create", Wire::write(gameRequest),
-        [this, callback = std::move(callback)](const engine::WebRequest& r) {
-            orvanel::GameSession session;
-            if (!takeSession(r, "games/create", session)) return;
-            Log::info("games/create: {}", r.body());
-            GameSession = std::move(session);
-            adoptOwnPlayer();
-            if (callback) callback(GameSession);
-        }));
+    startRoutine(NetworkManager::PostRequest("games/create", Wire::write(gameRequest),
+                                             [this, callback = std::move(callback)](const engine::WebRequest& r) {
+                                                 orvanel::GameSession session;
+                                                 if (!takeSession(r, "games/create", session)) return;
+                                                 Log::info("games/create: {}", r.body());
+                                                 GameSession = std::move(session);
+                                                 adoptOwnPlayer();
+                                                 if (callback) callback(GameSession);
+                                             }));
 }
 
 void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallback callback) {
@@ -133,26 +130,34 @@ void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallb
 
 void GameManager::GetQuestion(QuestionCallback callback) {
     const std::string path = "games/" + std::to_string(GameSession.session_id) + "/question";
-    startRoutine(NetworkManager::GetRequest(path, Reply::to<Question>(path, [callback = std::move(callback)](Question question, const engine::WebRequest& r) {
-        Log::info("Logging question: {}", r.body());
-        if (callback) callback(question);
-    }, {}, Reply::FailureLine::Bare)));
+    startRoutine(NetworkManager::GetRequest(
+        path, Reply::to<Question>(
+                  path,
+                  [callback = std::move(callback)](Question question, const engine::WebRequest& r) {
+                      Log::info("Logging question: {}", r.body());
+                      if (callback) callback(question);
+                  },
+                  {}, Reply::FailureLine::Bare)));
 }
 
 void GameManager::GetGames(SessionsCallback callback) {
-    startRoutine(NetworkManager::GetRequest("games", Reply::to<std::vector<orvanel::GameSession>>("games",
-        [callback = std::move(callback)](std::vector<orvanel::GameSession> sessions, const engine::WebRequest& r) {
-            Log::info("/games: {}", r.body());
-            if (callback) callback(sessions);
-        }, {}, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)));
+    startRoutine(NetworkManager::GetRequest(
+        "games",
+        Reply::to<std::vector<orvanel::GameSession>>(
+            "games",
+            [callback = std::move(callback)](std::vector<orvanel::GameSession> sessions, const engine::WebRequest& r) {
+                Log::info("/games: {}", r.body());
+                if (callback) callback(sessions);
+            },
+            {}, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)));
 }
 
 void GameManager::Poke(const Game& game, SessionCallback callback) {
     const std::string who = game.player ? game.player->identifier.str() : std::string();
     const std::string path = "games/" + std::to_string(GameSession.session_id) + "/player/" +
                              NetworkManager::escapePathSegment(who) + "/poke";
-    startRoutine(NetworkManager::GetRequest(
-        path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+    startRoutine(
+        NetworkManager::GetRequest(path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
             orvanel::GameSession session;
             if (!takeSession(r, path, session)) return;
             Log::info("Logging game session: {}", r.body());
@@ -161,17 +166,19 @@ void GameManager::Poke(const Game& game, SessionCallback callback) {
 }
 
 void GameManager::DeleteGame(int session_id, DoneCallback callback) {
-    startRoutine(NetworkManager::DeleteRequest(
-        "games/" + std::to_string(session_id), std::string(Wire::noRecord),
-        Reply::done("games/" + std::to_string(session_id), [callback = std::move(callback)] {
-            if (callback) callback();
-        }, {}, Reply::FailureLine::Bare)));
+    startRoutine(NetworkManager::DeleteRequest("games/" + std::to_string(session_id), std::string(Wire::noRecord),
+                                               Reply::done(
+                                                   "games/" + std::to_string(session_id),
+                                                   [callback = std::move(callback)] {
+                                                       if (callback) callback();
+                                                   },
+                                                   {}, Reply::FailureLine::Bare)));
 }
 
 void GameManager::GetGameSession(int session_id, DoneCallback callback) {
     const std::string path = "games/" + std::to_string(session_id);
-    startRoutine(NetworkManager::GetRequest(
-        path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+    startRoutine(
+        NetworkManager::GetRequest(path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
             orvanel::GameSession session;
             if (!takeSession(r, path, session)) return;
             GameSession = std::move(session);
@@ -181,27 +188,27 @@ void GameManager::GetGameSession(int session_id, DoneCallback callback) {
 
 void GameManager::CreateMessage(MessageRequest message, SessionCallback callback) {
     message.game_session_id = GameSession.session_id;
-    startRoutine(NetworkManager::PostRequest(
-        "/chat", Wire::write(message), [this, callback = std::move(callback)](const engine::WebRequest& r) {
-            orvanel::GameSession session;
-            if (!takeSession(r, "/chat", session)) return;
-            Log::info("Logging gameSession: {}", r.body());
-            GameSession = std::move(session);
-            if (callback) callback(GameSession);
-        }));
+    startRoutine(NetworkManager::PostRequest("/chat", Wire::write(message),
+                                             [this, callback = std::move(callback)](const engine::WebRequest& r) {
+                                                 orvanel::GameSession session;
+                                                 if (!takeSession(r, "/chat", session)) return;
+                                                 Log::info("Logging gameSession: {}", r.body());
+                                                 GameSession = std::move(session);
+                                                 if (callback) callback(GameSession);
+                                             }));
 }
 
 void GameManager::UpdateSeen(int messageId, SessionCallback callback) {
     const std::string path = "chat/gameSession/" + std::to_string(GameSession.session_id) + "/message/" +
                              std::to_string(messageId) + "/seen";
-    startRoutine(NetworkManager::PostRequest(
-        path, std::string(Wire::noRecord), [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
-            orvanel::GameSession session;
-            if (!takeSession(r, path, session)) return;
-            Log::info("Logging gameSession: {}", r.body());
-            GameSession = std::move(session);
-            if (callback) callback(GameSession);
-        }));
+    startRoutine(NetworkManager::PostRequest(path, std::string(Wire::noRecord),
+                                             [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
+                                                 orvanel::GameSession session;
+                                                 if (!takeSession(r, path, session)) return;
+                                                 Log::info("Logging gameSession: {}", r.body());
+                                                 GameSession = std::move(session);
+                                                 if (callback) callback(GameSession);
+                                             }));
 }
 
 bool GameManager::hasLives() const {

@@ -48,13 +48,13 @@ public:
     OutOfLivesContext outOfLives;
 
     // ---- the economy shared by every game screen, for the life of the process ----
-    static inline bool showAd = false;        // a lost turn was already continued by a video
-    static inline int retryCount = 1;         // number of the next paid retry of a lost turn
-    static inline int gemsPrices = 2;         // a retry costs gemsPrices ^ retryCount gems
-    static inline int rightAnswerCount = 1;   // multiplier of the right_answer price
-    static inline int rightAnswerPrice = 400; // coins
-    static inline int fiftyAnswerCount = 1;   // multiplier of the fifty price
-    static inline int fiftyAnswerPrice = 100; // coins
+    static inline bool showAd = false;         // a lost turn was already continued by a video
+    static inline int retryCount = 1;          // number of the next paid retry of a lost turn
+    static inline int gemsPrices = 2;          // a retry costs gemsPrices ^ retryCount gems
+    static inline int rightAnswerCount = 1;    // multiplier of the right_answer price
+    static inline int rightAnswerPrice = 400;  // coins
+    static inline int fiftyAnswerCount = 1;    // multiplier of the fifty price
+    static inline int fiftyAnswerPrice = 100;  // coins
 
     static void declare(engine::Fields<GameManager>& f);
 

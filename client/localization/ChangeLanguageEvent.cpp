@@ -11,7 +11,8 @@ ChangeLanguageEvent::Handle ChangeLanguageEvent::AddListener(Listener listener) 
 }
 
 bool ChangeLanguageEvent::RemoveListener(Handle handle) {
-    const auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.first == handle; });
+    const auto it =
+        std::find_if(m_listeners.begin(), m_listeners.end(), [&](const auto& l) { return l.first == handle; });
     if (it == m_listeners.end()) return false;
     m_listeners.erase(it);
     return true;

@@ -16,9 +16,9 @@ public:
     static const std::vector<std::string>& LOCALES();
     static const std::vector<std::string>& NAMES();
 
-    static std::string GetLocale(std::string_view name);    // "" when the name is not in the table
-    static std::string GetName(std::string_view locale);    // "fr-FR" works as "fr_FR"; "" when absent
-    static std::string GetCodeByLocale(std::string_view locale);              // "fr_FR" -> "fr", "de" -> "de"
+    static std::string GetLocale(std::string_view name);          // "" when the name is not in the table
+    static std::string GetName(std::string_view locale);          // "fr-FR" works as "fr_FR"; "" when absent
+    static std::string GetCodeByLocale(std::string_view locale);  // "fr_FR" -> "fr", "de" -> "de"
     static std::string GetRegionalIdentifierByLocale(std::string_view locale);  // "fr_FR" -> "FR", "de" -> ""
     static std::string GetCodeByName(std::string_view name);
     static std::string GetRegionalIdentifierByName(std::string_view name);

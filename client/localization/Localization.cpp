@@ -18,10 +18,8 @@ const std::string kEmpty;
 
 template <typename Id>
 void logMissing(Id id) {
-    if constexpr (std::is_same_v<Id, int>)
-        engine::Log::error("<b>CGLocalization</b>: Key with id '{}' not found.", id);
-    else
-        engine::Log::error("<b>CGLocalization</b>: Key '{}' not found.", id);
+    if constexpr (std::is_same_v<Id, int>) engine::Log::error("<b>CGLocalization</b>: Key with id '{}' not found.", id);
+    else engine::Log::error("<b>CGLocalization</b>: Key '{}' not found.", id);
 }
 
 void logWrongType(const Key& key, KeyType wanted) {
@@ -155,17 +153,25 @@ const std::string& Localization::GetString(std::string_view name) const {
 }
 
 const AssetRef* Localization::GetAudio(int id) const { return objectOfType(*this, id, KeyType::Audio); }
-const AssetRef* Localization::GetAudio(std::string_view name) const { return objectOfType(*this, name, KeyType::Audio); }
+const AssetRef* Localization::GetAudio(std::string_view name) const {
+    return objectOfType(*this, name, KeyType::Audio);
+}
 const AssetRef* Localization::GetTexture(int id) const { return objectOfType(*this, id, KeyType::Texture); }
 const AssetRef* Localization::GetTexture(std::string_view name) const {
     return objectOfType(*this, name, KeyType::Texture);
 }
 const AssetRef* Localization::GetSprite(int id) const { return objectOfType(*this, id, KeyType::Sprite); }
-const AssetRef* Localization::GetSprite(std::string_view name) const { return objectOfType(*this, name, KeyType::Sprite); }
+const AssetRef* Localization::GetSprite(std::string_view name) const {
+    return objectOfType(*this, name, KeyType::Sprite);
+}
 const AssetRef* Localization::GetPrefab(int id) const { return objectOfType(*this, id, KeyType::Prefab); }
-const AssetRef* Localization::GetPrefab(std::string_view name) const { return objectOfType(*this, name, KeyType::Prefab); }
+const AssetRef* Localization::GetPrefab(std::string_view name) const {
+    return objectOfType(*this, name, KeyType::Prefab);
+}
 const AssetRef* Localization::GetObject(int id) const { return objectOfType(*this, id, KeyType::Object); }
-const AssetRef* Localization::GetObject(std::string_view name) const { return objectOfType(*this, name, KeyType::Object); }
+const AssetRef* Localization::GetObject(std::string_view name) const {
+    return objectOfType(*this, name, KeyType::Object);
+}
 
 bool Localization::IsSupported(SystemLanguage systemLanguage) const {
     return m_asset->GetLanguage(systemLanguage) != nullptr;

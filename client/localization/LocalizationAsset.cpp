@@ -53,10 +53,8 @@ bool readKeys(const nlohmann::json& root, const std::vector<std::string>& column
             key.name = name->get<std::string>();
             key.type = type;
             key.m_id = id->get<int>();
-            if (type == KeyType::String)
-                key.stringValue = value->get<std::string>();
-            else
-                key.objectValue = AssetRef{value->get<std::string>(), assetKindOf(type)};
+            if (type == KeyType::String) key.stringValue = value->get<std::string>();
+            else key.objectValue = AssetRef{value->get<std::string>(), assetKindOf(type)};
             asset.languages[l].keys.push_back(std::move(key));
         }
     }
@@ -149,7 +147,8 @@ std::optional<LocalizationAsset> LocalizationAsset::Load(std::string_view path) 
     }
     std::string error;
     auto asset = FromJson(*text, &error);
-    if (!asset) engine::Log::error("<b>CGLocalization</b>: The localization asset '{}' cannot be read: {}", path, error);
+    if (!asset)
+        engine::Log::error("<b>CGLocalization</b>: The localization asset '{}' cannot be read: {}", path, error);
     return asset;
 }
 

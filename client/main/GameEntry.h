@@ -7,7 +7,7 @@
 namespace engine {
 class App;
 class Scene;
-}
+}  // namespace engine
 
 namespace orvanel {
 

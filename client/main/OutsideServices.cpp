@@ -18,7 +18,8 @@ void OutsideServices::onSingletonAwake() {
     options.caFile = launch.caFile;
     engine::ServiceStandIns::install(options);
     installed_ = true;
-    engine::Log::info("services: stand-ins installed (data in {}, server {})", options.dataDir.string(), options.serverUrl);
+    engine::Log::info("services: stand-ins installed (data in {}, server {})", options.dataDir.string(),
+                      options.serverUrl);
 }
 
 void OutsideServices::onSingletonDestroy() {

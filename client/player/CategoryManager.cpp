@@ -6,14 +6,15 @@
 
 #include "client/foundation/Dates.h"
 #include "client/foundation/NetworkManager.h"
-#include "client/player/DataProvider.h"
 #include "client/foundation/Reply.h"
+#include "client/player/DataProvider.h"
 
 namespace orvanel {
 
 void CategoryManager::setCategories() {
     startRoutine(NetworkManager::GetRequest("/categories", [this](const engine::WebRequest& r) {
-        if (auto list = Reply::readList<Category>("/categories", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Categories = std::move(*list);
+        if (auto list = Reply::readList<Category>("/categories", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped))
+            Categories = std::move(*list);
     }));
 }
 

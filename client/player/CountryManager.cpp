@@ -7,13 +7,15 @@ namespace orvanel {
 
 void CountryManager::SetCountries() {
     startRoutine(NetworkManager::GetRequest("countries", [this](const engine::WebRequest& r) {
-        if (auto list = Reply::readList<Country>("countries", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Countries = std::move(*list);
+        if (auto list = Reply::readList<Country>("countries", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped))
+            Countries = std::move(*list);
     }));
 }
 
 void CountryManager::SetLanguages() {
     startRoutine(NetworkManager::GetRequest("languages/", [this](const engine::WebRequest& r) {
-        if (auto list = Reply::readList<Language>("languages/", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)) Languages = std::move(*list);
+        if (auto list = Reply::readList<Language>("languages/", r, Reply::FailureLine::Bare, Reply::ListForm::Wrapped))
+            Languages = std::move(*list);
     }));
 }
 

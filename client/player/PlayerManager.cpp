@@ -45,20 +45,25 @@ std::string_view firstCharacter(std::string_view s) {
 
 void PlayerManager::run(engine::Routine routine) { startRoutine(std::move(routine)); }
 
-PlayerManager::RequestCallback PlayerManager::becomesPlayer(std::string path, PlayerCallback callback, NoResult noResult) {
-    return Reply::to<orvanel::Player>(std::move(path), [this, callback = std::move(callback)](orvanel::Player player) {
-        Player = player;
-        // The callback gets its own copy: it may replace or clear Player while it runs.
-        if (callback) callback(player);
-    }, std::move(noResult));
+PlayerManager::RequestCallback PlayerManager::becomesPlayer(std::string path, PlayerCallback callback,
+                                                            NoResult noResult) {
+    return Reply::to<orvanel::Player>(
+        std::move(path),
+        [this, callback = std::move(callback)](orvanel::Player player) {
+            Player = player;
+            // The callback gets its own copy: it may replace or clear Player while it runs.
+            if (callback) callback(player);
+        },
+        std::move(noResult));
 }
 
 PlayerManager::RequestCallback PlayerManager::replacesPlayers(std::string path, std::vector<orvanel::Player>& list,
                                                               DoneCallback callback) {
-    return Reply::to<std::vector<orvanel::Player>>(std::move(path), [&list, callback = std::move(callback)](std::vector<orvanel::Player> players) {
-        list = std::move(players);
-        if (callback) callback();
-    });
+    return Reply::to<std::vector<orvanel::Player>>(
+        std::move(path), [&list, callback = std::move(callback)](std::vector<orvanel::Player> players) {
+            list = std::move(players);
+            if (callback) callback();
+        });
 }
 
 // ---- the account ----
@@ -69,7 +74,8 @@ void PlayerManager::GuestLogin(PlayerCallback callback, const GuestRequest& requ
 }
 
 void PlayerManager::FacebookLogin(PlayerCallback callback, NoResult noResult) {
-    run(NetworkManager::GetRequest("facebook/login", becomesPlayer("facebook/login", std::move(callback), std::move(noResult))));
+    run(NetworkManager::GetRequest("facebook/login",
+                                   becomesPlayer("facebook/login", std::move(callback), std::move(noResult))));
 }
 
 void PlayerManager::Refresh(RefreshCallback callback) {
@@ -204,9 +210,11 @@ bool PlayerManager::isBlockedByCurrentPlayer(std::string_view playerId) const {
 void PlayerManager::search(const std::string& name, PlayersCallback callback) {
     // The typed text is one path segment, whatever it holds ("../games" must stay a name).
     std::string path = "/players/search/" + NetworkManager::escapePathSegment(name);
-    run(NetworkManager::GetRequest(path, Reply::to<std::vector<orvanel::Player>>(path, [callback = std::move(callback)](std::vector<orvanel::Player> players) {
-        if (callback) callback(players);
-    })));
+    run(NetworkManager::GetRequest(path,
+                                   Reply::to<std::vector<orvanel::Player>>(
+                                       path, [callback = std::move(callback)](std::vector<orvanel::Player> players) {
+                                           if (callback) callback(players);
+                                       })));
 }
 
 namespace {
@@ -229,8 +237,9 @@ void PlayerManager::GetLeagueRanking() {
 }
 
 void PlayerManager::BlockedPlayer(const BlockedPlayerRequest& request, DoneCallback callback) {
-    run(NetworkManager::PostRequest("/players/blocked_players", Wire::write(request),
-                                    replacesPlayers("/players/blocked_players", blockedPlayerList, std::move(callback))));
+    run(NetworkManager::PostRequest(
+        "/players/blocked_players", Wire::write(request),
+        replacesPlayers("/players/blocked_players", blockedPlayerList, std::move(callback))));
 }
 
 void PlayerManager::GetBlockedPlayers() {
@@ -239,8 +248,9 @@ void PlayerManager::GetBlockedPlayers() {
 }
 
 void PlayerManager::UnBlockedPlayer(const BlockedPlayerRequest& request, DoneCallback callback) {
-    run(NetworkManager::DeleteRequest("/players/blocked_players", Wire::write(request),
-                                      replacesPlayers("/players/blocked_players", blockedPlayerList, std::move(callback))));
+    run(NetworkManager::DeleteRequest(
+        "/players/blocked_players", Wire::write(request),
+        replacesPlayers("/players/blocked_players", blockedPlayerList, std::move(callback))));
 }
 
 void PlayerManager::LoadAllBadges() {
@@ -249,7 +259,8 @@ void PlayerManager::LoadAllBadges() {
 
 void PlayerManager::UpdateBadgeSeen(const std::string& playerId, PlayerCallback callback, NoResult noResult) {
     std::string path = "/players/" + NetworkManager::escapePathSegment(playerId) + "/badges/seen";
-    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback), std::move(noResult))));
+    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord),
+                                    becomesPlayer(path, std::move(callback), std::move(noResult))));
 }
 
 const Badge* PlayerManager::getFirstBageNotSeen() const {
@@ -261,26 +272,27 @@ const Badge* PlayerManager::getFirstBageNotSeen() const {
 
 void PlayerManager::GetWeeklyLeagueInfo(int leagueId, LeagueCallback callback) {
     std::string path = "/leagues/" + std::to_string(leagueId);
-    run(NetworkManager::GetRequest(path, Reply::to<orvanel::LeagueInfo>(path, [this, callback = std::move(callback)](orvanel::LeagueInfo league) {
-        LeagueInfo = league;
-        if (callback) callback(league);
-    })));
+    run(NetworkManager::GetRequest(
+        path, Reply::to<orvanel::LeagueInfo>(path, [this, callback = std::move(callback)](orvanel::LeagueInfo league) {
+            LeagueInfo = league;
+            if (callback) callback(league);
+        })));
 }
 
 void PlayerManager::UpdatePreviousLeagueRank(const std::string& playerId, PlayerCallback callback, NoResult noResult) {
     std::string path = "/players/" + NetworkManager::escapePathSegment(playerId) + "/update_previous_league_rank";
-    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord), becomesPlayer(path, std::move(callback), std::move(noResult))));
+    run(NetworkManager::PostRequest(path, std::string(Wire::noRecord),
+                                    becomesPlayer(path, std::move(callback), std::move(noResult))));
 }
 
-void PlayerManager::getAvatars() {
-    run(NetworkManager::GetRequest("avatars", storesList("avatars", avatarList)));
-}
+void PlayerManager::getAvatars() { run(NetworkManager::GetRequest("avatars", storesList("avatars", avatarList))); }
 
 void PlayerManager::perfoVersus(const std::string& playerId, VersusCallback callback) {
     std::string path = "/players/versus/" + NetworkManager::escapePathSegment(playerId);
-    run(NetworkManager::GetRequest(path, Reply::to<VersusResponse>(path, [callback = std::move(callback)](VersusResponse versus) {
-        if (callback) callback(versus);
-    })));
+    run(NetworkManager::GetRequest(
+        path, Reply::to<VersusResponse>(path, [callback = std::move(callback)](VersusResponse versus) {
+            if (callback) callback(versus);
+        })));
 }
 
 void PlayerManager::useItem(const ItemUsedRequest& request, PlayerCallback callback, NoResult noResult) {

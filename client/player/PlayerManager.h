@@ -69,8 +69,8 @@ public:
     static std::string getMessageToken();
     // What every screen shows as a player's name.
     static std::string createConcatPlayerName(const orvanel::Player& player);
-    static bool isGuest(std::string_view name);               // contains "Guest#"
-    static std::string getGuestName(std::string_view name);   // from the first "#" on
+    static bool isGuest(std::string_view name);              // contains "Guest#"
+    static std::string getGuestName(std::string_view name);  // from the first "#" on
     static std::string getConcatName(const orvanel::Player& player);
     // The record UpdateDevice sends, filled now.
     static DeviceRequest makeDeviceRequest();

@@ -27,8 +27,8 @@ public:
                                                        std::chrono::system_clock::time_point now);
 
     // Text keys of the units.
-    static constexpr int kSecondsKey = 1311, kHoursKey = 1312, kWeeksKey = 1313, kMonthsKey = 1314,
-                         kYearsKey = 1315, kDaysKey = 1318;
+    static constexpr int kSecondsKey = 1311, kHoursKey = 1312, kWeeksKey = 1313, kMonthsKey = 1314, kYearsKey = 1315,
+                         kDaysKey = 1318;
 };
 
 }  // namespace orvanel

@@ -13,7 +13,7 @@
 namespace engine {
 class Image;
 class Layout;
-}
+}  // namespace engine
 
 namespace orvanel {
 

@@ -60,7 +60,7 @@ public:
     engine::RectTransform* m_backgroundImageFxRectTransform = nullptr;
     engine::Vec2 m_offsetBackgroundFxPosition{0.f, 0.f};
 
-    static constexpr float kDriftSpeed = 10.f;       // units per second
+    static constexpr float kDriftSpeed = 10.f;  // units per second
     static constexpr float kTargetReached = 0.2f;
 
     static void declare(engine::Fields<MenuUIControl>& f);

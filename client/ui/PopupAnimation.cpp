@@ -17,10 +17,9 @@ void PopupAnimation::declare(engine::Fields<PopupAnimation>& f) {
 void PopupAnimation::onEnable() {
     tween_.kill();
     rect().setLocalScale({0.f, 0.f});
-    tween_ = engine::Tween::scale(node(), {1.f, 1.f}, duration)
-                 .setDelay(delay)
-                 .setEase(inType)
-                 .setOnComplete([this] { onComplete(); });
+    tween_ = engine::Tween::scale(node(), {1.f, 1.f}, duration).setDelay(delay).setEase(inType).setOnComplete([this] {
+        onComplete();
+    });
 }
 
 void PopupAnimation::onComplete() {

@@ -34,8 +34,6 @@ float ScrollRectExtension::ScrollToCore(engine::ScrollRect& view, engine::RectTr
     return pos;
 }
 
-float ScrollRectExtension::GetPosY(const engine::RectTransform& rect) {
-    return rect.localPosition().y + rect.rect().y;
-}
+float ScrollRectExtension::GetPosY(const engine::RectTransform& rect) { return rect.localPosition().y + rect.rect().y; }
 
 }  // namespace orvanel

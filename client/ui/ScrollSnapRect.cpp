@@ -143,9 +143,8 @@ void ScrollSnapRect::lateUpdate(float) {
 void ScrollSnapRect::stepSnap() {
     if (!isLerping || !content_) return;
     const double elapsedMs = (engine::Time::time() - lerpStartedAt) * 1000.0;
-    const float t = lerpTimeMilliSeconds > 0.f
-                        ? std::clamp(static_cast<float>(elapsedMs / lerpTimeMilliSeconds), 0.f, 1.f)
-                        : 1.f;
+    const float t =
+        lerpTimeMilliSeconds > 0.f ? std::clamp(static_cast<float>(elapsedMs / lerpTimeMilliSeconds), 0.f, 1.f) : 1.f;
     setContentX(releasedPosition.x + (targetPosition.x - releasedPosition.x) * t);
     if (showPageSelection) SetPageSelection(cellIndex);
     if (std::abs(contentX() - targetPosition.x) >= snapEndDistance()) return;
@@ -181,8 +180,7 @@ namespace {
 void showDot(engine::Image* dot, const engine::SpriteRef& sprite) {
     if (!dot) return;
     dot->setSprite(sprite);
-    if (const auto& picture = dot->resolvedSprite())
-        dot->node().rect().setSize({picture->width(), picture->height()});
+    if (const auto& picture = dot->resolvedSprite()) dot->node().rect().setSize({picture->width(), picture->height()});
 }
 }  // namespace
 

@@ -7,9 +7,7 @@
 
 namespace orvanel {
 
-void TableText::declare(engine::Fields<TableText>& f) {
-    f.value("key", &TableText::key);
-}
+void TableText::declare(engine::Fields<TableText>& f) { f.value("key", &TableText::key); }
 
 void TableText::start() {
     text_ = getComponent<engine::Text>();

@@ -109,14 +109,23 @@ std::shared_ptr<const AnimationClip> AnimationClip::parse(std::string_view text,
         }
         bool ok = true;
         for (const json& k : *keys) {
-            if (!k.is_array() || k.size() != 2 || !k[0].is_number()) { ok = false; break; }
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number()) {
+                ok = false;
+                break;
+            }
             Key key;
             key.time = k[0].get<float>();
             if (vector) {
-                if (!k[1].is_array() || k[1].size() != 2 || !k[1][0].is_number() || !k[1][1].is_number()) { ok = false; break; }
+                if (!k[1].is_array() || k[1].size() != 2 || !k[1][0].is_number() || !k[1][1].is_number()) {
+                    ok = false;
+                    break;
+                }
                 key.value = {k[1][0].get<float>(), k[1][1].get<float>()};
             } else {
-                if (!k[1].is_number()) { ok = false; break; }
+                if (!k[1].is_number()) {
+                    ok = false;
+                    break;
+                }
                 key.value = {k[1].get<float>(), 0.f};
             }
             if (!track.keys.empty() && key.time < track.keys.back().time) {

@@ -47,7 +47,8 @@ bool Animator::play(std::string_view name) {
     for (const AnimationClip::Track& t : states_[static_cast<std::size_t>(index)].clip->tracks) {
         Node* target = t.path.empty() ? &node() : node().find(t.path);
         if (!target) {
-            Log::warning("Animator on \"{}\": state \"{}\" animates missing \"{}\"", node().path(), currentName_, t.path);
+            Log::warning("Animator on \"{}\": state \"{}\" animates missing \"{}\"", node().path(), currentName_,
+                         t.path);
             continue;
         }
         bound_.push_back({target, target->lifetime(), &t});

@@ -510,8 +510,7 @@ int App::addStage(FrameStage stage, std::string name, StageFn fn) {
 void App::removeStage(int id) {
     for (auto& s : runtime_->stages)
         if (s.id == id) s.fn = nullptr;  // erased lazily: a stage may remove itself while running
-    if (runtime_->phase == FramePhase::Idle)
-        std::erase_if(runtime_->stages, [](const auto& s) { return !s.fn; });
+    if (runtime_->phase == FramePhase::Idle) std::erase_if(runtime_->stages, [](const auto& s) { return !s.fn; });
 }
 
 CanvasScaler& App::canvas() { return runtime_->canvas; }

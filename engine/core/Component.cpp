@@ -28,11 +28,11 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy(); }
 
-std::string_view Component::typeName() const { return typeInfo_ ? std::string_view(typeInfo_->name) : std::string_view(); }
+std::string_view Component::typeName() const {
+    return typeInfo_ ? std::string_view(typeInfo_->name) : std::string_view();
+}
 
 void Component::destroy() {
     if (destroyed_) return;

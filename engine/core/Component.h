@@ -94,13 +94,17 @@ public:
 
     // Shorthands for the node's lookups.
     template <typename T>
-    T* getComponent() const { return node_->getComponent<T>(); }
+    T* getComponent() const {
+        return node_->getComponent<T>();
+    }
     template <typename T>
     T* getComponentInChildren(bool includeInactive = false) const {
         return node_->getComponentInChildren<T>(includeInactive);
     }
     template <typename T>
-    T* getComponentInParent() const { return node_->getComponentInParent<T>(); }
+    T* getComponentInParent() const {
+        return node_->getComponentInParent<T>();
+    }
 
 private:
     friend class Node;

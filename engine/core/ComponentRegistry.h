@@ -34,7 +34,7 @@ public:
         if constexpr (std::is_default_constructible_v<T>)
             info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         info.tickMask = Node::tickMaskOf<T>();
-        if constexpr (requires(Fields<T>& f) { T::declare(f); }) {
+        if constexpr (requires(Fields<T> & f) { T::declare(f); }) {
             Fields<T> fields(info);
             T::declare(fields);
         }
@@ -44,7 +44,9 @@ public:
     static const ComponentTypeInfo* find(std::string_view name);
     static const ComponentTypeInfo* find(std::type_index type);
     template <typename T>
-    static const ComponentTypeInfo* find() { return find(std::type_index(typeid(T))); }
+    static const ComponentTypeInfo* find() {
+        return find(std::type_index(typeid(T)));
+    }
     static std::vector<const ComponentTypeInfo*> all();
 
     // True when `type` is `baseName` or declares it (through Fields::inherit, transitively).
@@ -59,4 +61,3 @@ private:
 };
 
 }  // namespace engine
-

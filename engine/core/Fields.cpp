@@ -93,7 +93,8 @@ template <typename I>
 bool readInteger(const FieldValue& v, FieldContext& ctx, I& out) {
     if (!v.isInteger()) return ctx.typeError("an integer", v);
     const long long x = v.asInteger();
-    if (x < static_cast<long long>(std::numeric_limits<I>::min()) || x > static_cast<long long>(std::numeric_limits<I>::max()))
+    if (x < static_cast<long long>(std::numeric_limits<I>::min()) ||
+        x > static_cast<long long>(std::numeric_limits<I>::max()))
         return ctx.typeError("an integer in range", v);
     out = static_cast<I>(x);
     return true;

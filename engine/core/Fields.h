@@ -38,17 +38,17 @@ public:
     bool isString() const;
     bool isArray() const;
     bool isObject() const;
-    bool asBool() const;          // false unless a bool
-    double asNumber() const;      // 0 unless a number
-    long long asInteger() const;  // 0 unless a number (truncated)
-    std::string asString() const; // "" unless a string
-    std::size_t size() const;     // array or object size
+    bool asBool() const;                     // false unless a bool
+    double asNumber() const;                 // 0 unless a number
+    long long asInteger() const;             // 0 unless a number (truncated)
+    std::string asString() const;            // "" unless a string
+    std::size_t size() const;                // array or object size
     FieldValue at(std::size_t index) const;  // array element
     bool has(std::string_view key) const;
     FieldValue get(std::string_view key) const;  // null view when absent
-    std::string describe() const;  // short text for messages ("a string", "[1,2]", ...)
-    std::vector<std::string> keys() const;  // object keys (sorted), empty otherwise
-    std::string toJson() const;             // the value as JSON text
+    std::string describe() const;                // short text for messages ("a string", "[1,2]", ...)
+    std::vector<std::string> keys() const;       // object keys (sorted), empty otherwise
+    std::string toJson() const;                  // the value as JSON text
 
 private:
     const void* json_;
@@ -184,7 +184,10 @@ public:
     template <typename B>
     void node(std::string name, Node* B::*member) {
         add(std::move(name), [member](T& self, const FieldValue& v, FieldContext& ctx) {
-            if (v.isNull()) { self.*member = nullptr; return true; }
+            if (v.isNull()) {
+                self.*member = nullptr;
+                return true;
+            }
             if (!v.isString()) return ctx.typeError("a node reference \"#Name\"", v);
             Node* n = ctx.resolveNode(v.asString());
             if (!n) return false;
@@ -200,8 +203,12 @@ public:
             bool ok = true;
             for (std::size_t i = 0; i < v.size(); ++i) {
                 FieldValue e = v.at(i);
-                if (!e.isString()) { ok = ctx.typeError("a node reference \"#Name\"", e); continue; }
-                if (Node* n = ctx.resolveNode(e.asString())) out.push_back(n); else ok = false;
+                if (!e.isString()) {
+                    ok = ctx.typeError("a node reference \"#Name\"", e);
+                    continue;
+                }
+                if (Node* n = ctx.resolveNode(e.asString())) out.push_back(n);
+                else ok = false;
             }
             self.*member = std::move(out);
             return ok;
@@ -210,7 +217,10 @@ public:
     template <typename U, typename B>
     void component(std::string name, U* B::*member) {
         add(std::move(name), [member](T& self, const FieldValue& v, FieldContext& ctx) {
-            if (v.isNull()) { self.*member = nullptr; return true; }
+            if (v.isNull()) {
+                self.*member = nullptr;
+                return true;
+            }
             if (!v.isString()) return ctx.typeError("a node reference \"#Name\"", v);
             U* c = findOn<U>(v.asString(), ctx);
             if (!c) return false;
@@ -226,8 +236,12 @@ public:
             bool ok = true;
             for (std::size_t i = 0; i < v.size(); ++i) {
                 FieldValue e = v.at(i);
-                if (!e.isString()) { ok = ctx.typeError("a node reference \"#Name\"", e); continue; }
-                if (U* c = findOn<U>(e.asString(), ctx)) out.push_back(c); else ok = false;
+                if (!e.isString()) {
+                    ok = ctx.typeError("a node reference \"#Name\"", e);
+                    continue;
+                }
+                if (U* c = findOn<U>(e.asString(), ctx)) out.push_back(c);
+                else ok = false;
             }
             self.*member = std::move(out);
             return ok;
@@ -236,7 +250,10 @@ public:
     template <typename B>
     void sprite(std::string name, SpriteRef B::*member) {
         add(std::move(name), [member](T& self, const FieldValue& v, FieldContext& ctx) {
-            if (v.isNull()) { self.*member = {}; return true; }
+            if (v.isNull()) {
+                self.*member = {};
+                return true;
+            }
             if (!v.isString()) return ctx.typeError("a sprite path", v);
             std::string p = v.asString();
             if (!p.empty() && !ctx.checkResource(p, ResourceKind::Sprite)) return false;
@@ -252,7 +269,10 @@ public:
             bool ok = true;
             for (std::size_t i = 0; i < v.size(); ++i) {
                 FieldValue e = v.at(i);
-                if (!e.isString()) { ok = ctx.typeError("a sprite path", e); continue; }
+                if (!e.isString()) {
+                    ok = ctx.typeError("a sprite path", e);
+                    continue;
+                }
                 std::string p = e.asString();
                 if (!p.empty() && !ctx.checkResource(p, ResourceKind::Sprite)) ok = false;
                 out.push_back(SpriteRef{std::move(p)});
@@ -264,7 +284,10 @@ public:
     template <typename B>
     void layout(std::string name, LayoutRef B::*member) {
         add(std::move(name), [member](T& self, const FieldValue& v, FieldContext& ctx) {
-            if (v.isNull()) { self.*member = {}; return true; }
+            if (v.isNull()) {
+                self.*member = {};
+                return true;
+            }
             if (!v.isString()) return ctx.typeError("a layout path", v);
             std::string p = v.asString();
             if (!ctx.checkResource(p, ResourceKind::Layout)) return false;
@@ -277,9 +300,8 @@ public:
     template <typename B>
     void handler(std::string name, void (B::*method)()) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.handlers.push_back({std::move(name), ArgKind::None, [method](Component& c, const EventArg&) {
-                                      (static_cast<T&>(c).*method)();
-                                  }});
+        info_.handlers.push_back({std::move(name), ArgKind::None,
+                                  [method](Component& c, const EventArg&) { (static_cast<T&>(c).*method)(); }});
     }
     template <typename B, typename X>
     void handler(std::string name, void (B::*method)(X)) {
@@ -309,13 +331,14 @@ public:
             constexpr ArgKind kind = argKindOf<A...>();
             auto bindings = ctx.resolveHandlers(v, kind);
             for (auto& b : bindings) {
-                (self.*member).add([token = lifetimeOf(*b.target), target = b.target, h = b.handler,
-                                    constant = std::move(b.constant)](A... args) {
-                    auto t = token.lock();
-                    if (!t || !t->alive) return;
-                    if (constant) h->call(*target, *constant);
-                    else h->call(*target, toArg(args...));
-                });
+                (self.*member)
+                    .add([token = lifetimeOf(*b.target), target = b.target, h = b.handler,
+                          constant = std::move(b.constant)](A... args) {
+                        auto t = token.lock();
+                        if (!t || !t->alive) return;
+                        if (constant) h->call(*target, *constant);
+                        else h->call(*target, toArg(args...));
+                    });
             }
             return true;
         });
@@ -323,9 +346,8 @@ public:
     // Plain values (see readValue).
     template <typename B, typename V>
     void value(std::string name, V B::*member) {
-        add(std::move(name), [member](T& self, const FieldValue& v, FieldContext& ctx) {
-            return readValue(v, ctx, self.*member);
-        });
+        add(std::move(name),
+            [member](T& self, const FieldValue& v, FieldContext& ctx) { return readValue(v, ctx, self.*member); });
     }
     // An enumeration by name.
     template <typename B, typename E>
@@ -336,7 +358,10 @@ public:
             if (v.isString()) {
                 const std::string s = v.asString();
                 for (const auto& [n, e] : table)
-                    if (n == s) { self.*member = e; return true; }
+                    if (n == s) {
+                        self.*member = e;
+                        return true;
+                    }
             }
             for (const auto& [n, e] : table) expected += " \"" + n + "\"";
             return ctx.typeError(expected, v);
@@ -350,10 +375,10 @@ public:
 private:
     template <typename F>
     void add(std::string name, F&& f) {
-        info_.fields.push_back({std::move(name), [fn = std::forward<F>(f)](Component& c, const FieldValue& v,
-                                                                         FieldContext& ctx) {
-                                    return fn(static_cast<T&>(c), v, ctx);
-                                }});
+        info_.fields.push_back(
+            {std::move(name), [fn = std::forward<F>(f)](Component& c, const FieldValue& v, FieldContext& ctx) {
+                 return fn(static_cast<T&>(c), v, ctx);
+             }});
     }
     template <typename U>
     static U* findOn(const std::string& ref, FieldContext& ctx);

@@ -36,7 +36,9 @@ bool isComment(std::string_view key) { return !key.empty() && key.front() == '_'
 
 class Builder final : public FieldContext {
 public:
-    Builder(std::string path, std::vector<std::string>* sink) : sink_(sink) { instances_.push_back({std::move(path), nullptr}); }
+    Builder(std::string path, std::vector<std::string>* sink) : sink_(sink) {
+        instances_.push_back({std::move(path), nullptr});
+    }
 
     std::unique_ptr<Node> buildRoot(const json& doc) {
         includeStack_.push_back(instances_[0].path);
@@ -76,7 +78,9 @@ public:
             return false;
         }
         if (Resources::exists(path, kind)) return true;
-        const char* what = kind == ResourceKind::Sprite ? "sprite" : kind == ResourceKind::Layout ? "layout" : "resource";
+        const char* what = kind == ResourceKind::Sprite   ? "sprite"
+                           : kind == ResourceKind::Layout ? "layout"
+                                                          : "resource";
         error(fmt::format("no {} \"{}\"", what, path));
         return false;
     }
@@ -317,7 +321,8 @@ private:
                 for (const std::string& key : layer.fields.keys()) {
                     if (p.fields->contains(key) || isComment(key)) continue;
                     field_ = key;
-                    if (const FieldInfo* f = p.info->findField(key)) f->apply(*p.component, layer.fields.get(key), *this);
+                    if (const FieldInfo* f = p.info->findField(key))
+                        f->apply(*p.component, layer.fields.get(key), *this);
                     else error("unknown field");
                 }
             }
@@ -447,13 +452,26 @@ private:
             bool ok = true;
             switch (h->arg) {
                 case ArgKind::None: ok = false; break;
-                case ArgKind::Bool: ok = c.isBool(); a = c.asBool(); break;
-                case ArgKind::Int: ok = c.isInteger(); a = static_cast<int>(c.asInteger()); break;
-                case ArgKind::Float: ok = c.isNumber(); a = static_cast<float>(c.asNumber()); break;
-                case ArgKind::String: ok = c.isString(); a = c.asString(); break;
+                case ArgKind::Bool:
+                    ok = c.isBool();
+                    a = c.asBool();
+                    break;
+                case ArgKind::Int:
+                    ok = c.isInteger();
+                    a = static_cast<int>(c.asInteger());
+                    break;
+                case ArgKind::Float:
+                    ok = c.isNumber();
+                    a = static_cast<float>(c.asNumber());
+                    break;
+                case ArgKind::String:
+                    ok = c.isString();
+                    a = c.asString();
+                    break;
             }
             if (!ok) {
-                error(fmt::format("listener \"{}\": handler takes {}, \"arg\" is {}", call, toString(h->arg), c.describe()));
+                error(fmt::format("listener \"{}\": handler takes {}, \"arg\" is {}", call, toString(h->arg),
+                                  c.describe()));
                 return;
             }
             b.constant = std::move(a);

@@ -68,10 +68,8 @@ Node& Node::addChild(std::unique_ptr<Node> child, int index) {
         return c;  // the caller's unique_ptr was not ours; it still owns it
     }
     c.parent_ = this;
-    if (index < 0 || index >= static_cast<int>(children_.size()))
-        children_.push_back(std::move(child));
-    else
-        children_.insert(children_.begin() + index, std::move(child));
+    if (index < 0 || index >= static_cast<int>(children_.size())) children_.push_back(std::move(child));
+    else children_.insert(children_.begin() + index, std::move(child));
     RectTransform::invalidateAll();
     if (destroyPending_) c.markDestroyed();
     c.setLiveRecursive(scene_, live_);

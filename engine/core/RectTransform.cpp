@@ -26,14 +26,39 @@ Affine2 Affine2::inverse() const {
     return r;
 }
 
-void RectTransform::setAnchorMin(Vec2 v) { anchorMin_ = v; changed(); }
-void RectTransform::setAnchorMax(Vec2 v) { anchorMax_ = v; changed(); }
-void RectTransform::setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; changed(); }
-void RectTransform::setPivot(Vec2 v) { pivot_ = v; changed(); }
-void RectTransform::setAnchoredPosition(Vec2 v) { anchoredPosition_ = v; changed(); }
-void RectTransform::setSizeDelta(Vec2 v) { sizeDelta_ = v; changed(); }
-void RectTransform::setLocalScale(Vec2 v) { localScale_ = v; changed(); }
-void RectTransform::setRotationZ(float degrees) { rotationZ_ = degrees; changed(); }
+void RectTransform::setAnchorMin(Vec2 v) {
+    anchorMin_ = v;
+    changed();
+}
+void RectTransform::setAnchorMax(Vec2 v) {
+    anchorMax_ = v;
+    changed();
+}
+void RectTransform::setAnchors(Vec2 min, Vec2 max) {
+    anchorMin_ = min;
+    anchorMax_ = max;
+    changed();
+}
+void RectTransform::setPivot(Vec2 v) {
+    pivot_ = v;
+    changed();
+}
+void RectTransform::setAnchoredPosition(Vec2 v) {
+    anchoredPosition_ = v;
+    changed();
+}
+void RectTransform::setSizeDelta(Vec2 v) {
+    sizeDelta_ = v;
+    changed();
+}
+void RectTransform::setLocalScale(Vec2 v) {
+    localScale_ = v;
+    changed();
+}
+void RectTransform::setRotationZ(float degrees) {
+    rotationZ_ = degrees;
+    changed();
+}
 
 namespace {
 Rect parentRectOf(const Node& n) {
@@ -55,7 +80,8 @@ void RectTransform::setHeight(float size) {
 }
 void RectTransform::setSize(Vec2 size) {
     const Rect pr = parentRectOf(*node_);
-    sizeDelta_ = {size.x - (anchorMax_.x - anchorMin_.x) * pr.width, size.y - (anchorMax_.y - anchorMin_.y) * pr.height};
+    sizeDelta_ = {size.x - (anchorMax_.x - anchorMin_.x) * pr.width,
+                  size.y - (anchorMax_.y - anchorMin_.y) * pr.height};
     changed();
 }
 

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-void registerCoreTypes() {
-    ComponentRegistry::add<Animator>("Animator");
-}
+void registerCoreTypes() { ComponentRegistry::add<Animator>("Animator"); }
 
 }  // namespace engine

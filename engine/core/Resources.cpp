@@ -63,7 +63,8 @@ constexpr std::array<std::string_view, 2> kText = {".json", ".txt"};
 constexpr std::array<std::string_view, 1> kLayout = {".json"};
 constexpr std::array<std::string_view, 4> kSprite = {".png", ".svg", ".jpg", ".jpeg"};
 constexpr std::array<std::string_view, 3> kSound = {".wav", ".ogg", ".mp3"};
-constexpr std::array<std::string_view, 9> kAny = {".json", ".txt", ".png", ".svg", ".jpg", ".jpeg", ".wav", ".ogg", ".mp3"};
+constexpr std::array<std::string_view, 9> kAny = {".json", ".txt", ".png", ".svg", ".jpg",
+                                                  ".jpeg", ".wav", ".ogg", ".mp3"};
 
 std::optional<std::string> readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

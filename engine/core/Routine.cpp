@@ -65,8 +65,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
         throw;
     } catch (const std::exception& e) {
         what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::string owner = "routine";
     if (task && task->owner) {
         owner = std::string(task->owner->typeName());

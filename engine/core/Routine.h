@@ -161,16 +161,15 @@ struct Routine::AsyncAwaiter {
 struct Routine::ChildAwaiter {
     Routine child;  // owns the child frame while the parent waits
     bool await_ready() const noexcept { return !child.valid(); }
-    std::coroutine_handle<> await_suspend(Routine::Handle parent) {
-        return detail::enterChild(parent, child.h_);
-    }
+    std::coroutine_handle<> await_suspend(Routine::Handle parent) { return detail::enterChild(parent, child.h_); }
     void await_resume() const noexcept {}
 };
 
 inline Routine::RequestAwaiter Routine::promise_type::await_transform(std::shared_ptr<WebRequest> request) noexcept {
     return {std::move(request)};
 }
-inline Routine::AsyncAwaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> operation) noexcept {
+inline Routine::AsyncAwaiter Routine::promise_type::await_transform(
+    std::shared_ptr<AsyncOperation> operation) noexcept {
     return {std::move(operation)};
 }
 inline Routine::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) noexcept {

@@ -39,7 +39,21 @@ struct RoutineTask {
 };
 }  // namespace detail
 
-enum class FramePhase { Idle, Begin, Input, Tasks, Start, Fixed, Update, Routines, Late, Layout, Render, EndOfFrame, Destroy };
+enum class FramePhase {
+    Idle,
+    Begin,
+    Input,
+    Tasks,
+    Start,
+    Fixed,
+    Update,
+    Routines,
+    Late,
+    Layout,
+    Render,
+    EndOfFrame,
+    Destroy
+};
 
 struct TweenData {
     enum class Kind { MoveLocalX, MoveLocalY, MoveLocal, MoveAnchored, Scale, Rotate, Alpha, Value };
@@ -52,10 +66,10 @@ struct TweenData {
     float elapsed = 0.f;  // time since the delay ended
     float delayLeft = 0.f;
     Ease ease = Ease::Linear;
-    int pingPong = 0;     // 0: none; < 0: forever; else cycles
-    int repeat = 0;       // < 0: forever
-    int legs = 0;         // legs done (ping-pong) or repeats done
-    bool started = false; // from captured
+    int pingPong = 0;      // 0: none; < 0: forever; else cycles
+    int repeat = 0;        // < 0: forever
+    int legs = 0;          // legs done (ping-pong) or repeats done
+    bool started = false;  // from captured
     bool unscaled = false;
     bool killed = false;
     bool fresh = false;  // made during the tween pass: first advanced next frame

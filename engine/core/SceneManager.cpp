@@ -38,7 +38,9 @@ void clearScene(Runtime& r, Scene& s) {
 }
 }  // namespace
 
-void SceneManager::registerScene(std::string name, Factory factory) { factories()[std::move(name)] = std::move(factory); }
+void SceneManager::registerScene(std::string name, Factory factory) {
+    factories()[std::move(name)] = std::move(factory);
+}
 
 void SceneManager::registerLayoutScene(std::string name, std::string layoutPath) {
     registerScene(std::move(name), [path = std::move(layoutPath)](Scene& s) {
@@ -161,7 +163,8 @@ void Runtime::applySceneOps() {
         clearScene(*this, *s);
         runDestroys();
         std::erase_if(scenes, [&](const auto& p) { return p.get() == s; });
-        if (activeScene == op.name && !SceneManager::findLoaded(op.name)) activeScene = scenes.empty() ? std::string() : scenes.back()->name();
+        if (activeScene == op.name && !SceneManager::findLoaded(op.name))
+            activeScene = scenes.empty() ? std::string() : scenes.back()->name();
         op.op->finish(true);
     }
 }

@@ -74,7 +74,8 @@ std::shared_ptr<const Theme> Theme::fromText(std::string path, std::string_view 
             if (!v) continue;
             std::optional<Color> c = v->is_string() ? Color::parse(v->get<std::string>()) : std::nullopt;
             if (!c || v->get_ref<const std::string&>().front() != '#')
-                problem(fmt::format("colour \"{}\" must be \"#RRGGBB\", \"#RRGGBBAA\" or \"@name\", got {}", name, v->dump()));
+                problem(fmt::format("colour \"{}\" must be \"#RRGGBB\", \"#RRGGBBAA\" or \"@name\", got {}", name,
+                                    v->dump()));
             else theme->data_->colors.emplace(std::move(name), *c);
         }
 

@@ -132,8 +132,14 @@ void Runtime::runTweens() {
             while (t.elapsed >= t.duration) {
                 t.elapsed -= t.duration;
                 ++t.legs;
-                if (t.pingPong > 0 && t.legs >= 2 * t.pingPong) { done = true; break; }
-                if (t.pingPong == 0 && (t.repeat >= 0 && t.legs > t.repeat)) { done = true; break; }
+                if (t.pingPong > 0 && t.legs >= 2 * t.pingPong) {
+                    done = true;
+                    break;
+                }
+                if (t.pingPong == 0 && (t.repeat >= 0 && t.legs > t.repeat)) {
+                    done = true;
+                    break;
+                }
             }
             if (done) {
                 forward = t.pingPong == 0;

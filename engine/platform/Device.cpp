@@ -132,10 +132,8 @@ void Device::setKeyboardHeight(int pixels) { state().keyboard = pixels < 0 ? 0 :
 
 void Device::openUrl(std::string_view url) {
     auto& s = state();
-    if (s.urlHandler)
-        s.urlHandler(url);
-    else
-        Log::info("open URL: {}", url);
+    if (s.urlHandler) s.urlHandler(url);
+    else Log::info("open URL: {}", url);
 }
 
 void Device::setOpenUrlHandler(UrlHandler handler) { state().urlHandler = std::move(handler); }

@@ -26,7 +26,7 @@ public:
     };
 
     static PlatformKind platform();
-    static std::string_view platformName();  // "Android", "iOS" or "Unknown"
+    static std::string_view platformName();                     // "Android", "iOS" or "Unknown"
     static void setPlatform(std::optional<PlatformKind> kind);  // nullopt: the real one
 
     // The first preferred language as a lower-case ISO 639 code ("fr", "en"); empty if unknown.

@@ -92,10 +92,8 @@ void Log::write(LogLevel level, std::string_view text) {
         if (s.file >= 0) toFile(s.file, level, clean);
     }
     // Outside the lock: a sink may log itself.
-    if (sink && *sink)
-        (*sink)(level, clean);
-    else
-        toStderr(level, clean);
+    if (sink && *sink) (*sink)(level, clean);
+    else toStderr(level, clean);
 }
 
 void Log::addSecret(std::string_view value) {
@@ -194,9 +192,7 @@ LogCapture::LogCapture() : state_(std::make_shared<State>()) {
     });
 }
 
-LogCapture::~LogCapture() {
-    Log::setSink(std::move(previous_));
-}
+LogCapture::~LogCapture() { Log::setSink(std::move(previous_)); }
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(state_->mutex);

@@ -83,16 +83,15 @@ void ScriptedTransport::poll() {
             ++kept;
             continue;
         }
-        if (!p.reply.networkError.empty())
-            p.request->fail(p.reply.networkError);
-        else
-            p.request->complete(p.reply.status, p.reply.body, p.reply.headers);
+        if (!p.reply.networkError.empty()) p.request->fail(p.reply.networkError);
+        else p.request->complete(p.reply.status, p.reply.body, p.reply.headers);
     }
     pending_.resize(kept);
 }
 
 void ScriptedTransport::cancel(WebRequest& request) {
-    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.request.get() == &request; });
+    auto it =
+        std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.request.get() == &request; });
     if (it == pending_.end()) return;
     auto keep = std::move(it->request);  // released after the list is consistent again
     pending_.erase(it);
@@ -106,7 +105,8 @@ std::vector<const ScriptedTransport::Recorded*> ScriptedTransport::requestsTo(st
 }
 
 std::size_t ScriptedTransport::unusedReplies() const {
-    return static_cast<std::size_t>(std::count_if(routes_.begin(), routes_.end(), [](const Route& r) { return !r.reply.sticky; }));
+    return static_cast<std::size_t>(
+        std::count_if(routes_.begin(), routes_.end(), [](const Route& r) { return !r.reply.sticky; }));
 }
 
 }  // namespace engine

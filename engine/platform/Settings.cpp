@@ -33,10 +33,8 @@ int Settings::getInt(std::string_view key, int defaultValue) {
 }
 
 void Settings::setInt(std::string_view key, int value) {
-    if (store())
-        store()->setInt(key, value);
-    else
-        dropped(key);
+    if (store()) store()->setInt(key, value);
+    else dropped(key);
 }
 
 std::string Settings::getString(std::string_view key, std::string_view defaultValue) {
@@ -44,26 +42,20 @@ std::string Settings::getString(std::string_view key, std::string_view defaultVa
 }
 
 void Settings::setString(std::string_view key, std::string_view value) {
-    if (store())
-        store()->setString(key, value);
-    else
-        dropped(key);
+    if (store()) store()->setString(key, value);
+    else dropped(key);
 }
 
 bool Settings::hasKey(std::string_view key) { return store() && store()->hasKey(key); }
 
 void Settings::deleteKey(std::string_view key) {
-    if (store())
-        store()->deleteKey(key);
-    else
-        dropped(key);
+    if (store()) store()->deleteKey(key);
+    else dropped(key);
 }
 
 void Settings::deleteAll() {
-    if (store())
-        store()->deleteAll();
-    else
-        dropped("*");
+    if (store()) store()->deleteAll();
+    else dropped("*");
 }
 
 }  // namespace engine

@@ -37,8 +37,7 @@ bool damaged(int code) {
         case SQLITE_AUTH:
         case SQLITE_ERROR:  // a foreign schema under our table name
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -68,8 +67,8 @@ struct SettingsStore::Impl {
             if ((rc = exec(sql, why)) != SQLITE_OK) return rc;
         }
         if ((rc = check(why)) != SQLITE_OK) return rc;
-        if ((rc = exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-                       why)) != SQLITE_OK)
+        if ((rc = exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID", why)) !=
+            SQLITE_OK)
             return rc;
         if ((rc = prepare(get, "SELECT value FROM prefs WHERE key = ?1", why)) ||
             (rc = prepare(put,

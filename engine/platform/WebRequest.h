@@ -31,7 +31,7 @@ public:
     bool networkError() const { return done_ && networkError_; }
     bool httpError() const { return done_ && !networkError_ && status_ >= 400; }
     bool failed() const { return networkError() || httpError(); }
-    long status() const { return status_; }           // 0 until a reply came
+    long status() const { return status_; }              // 0 until a reply came
     const std::string& error() const { return error_; }  // empty on success
     const std::string& body() const { return body_; }    // the reply as text
     std::span<const std::uint8_t> bytes() const {

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <variant>
@@ -25,14 +25,21 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, 8> kStatusNames = {
-    "Available",           "UnavailableDisabled", "UnavailableInvalid",        "UnavailableMissing",
-    "UnavailablePermission", "UnavailableUpdating", "UnavailableUpdateRequired", "UnavailableOther",
+    "Available",
+    "UnavailableDisabled",
+    "UnavailableInvalid",
+    "UnavailableMissing",
+    "UnavailablePermission",
+    "UnavailableUpdating",
+    "UnavailableUpdateRequired",
+    "UnavailableOther",
 };
 
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -154,8 +161,7 @@ void LocalAnalytics::logEvent(std::string_view name, const AnalyticsParams& para
     std::filesystem::create_directories(folder_, ec);
     std::ofstream out(eventLogPath(), std::ios::app | std::ios::binary);
     nlohmann::json j{{"time", utcNowMillis()}, {"name", std::string(name)}};
-    for (const auto& [key, value] : params)
-        std::visit([&j, &key](const auto& v) { j["params"][key] = v; }, value);
+    for (const auto& [key, value] : params) std::visit([&j, &key](const auto& v) { j["params"][key] = v; }, value);
     const std::string line = j.dump();
     out << line << '\n';
     out.flush();

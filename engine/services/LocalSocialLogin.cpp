@@ -177,7 +177,8 @@ void LocalSocialLogin::onTokenReply(const Identity& who, const WebRequest& reply
     Log::addSecret(token);
     SocialAccessToken session{token, who.name, who.email, asked_};
     if (SecretStore::isOpen()) {
-        const nlohmann::json j{{"access_token", token}, {"name", who.name}, {"email", who.email}, {"permissions", asked_}};
+        const nlohmann::json j{
+            {"access_token", token}, {"name", who.name}, {"email", who.email}, {"permissions", asked_}};
         if (!SecretStore::set(kSessionSecret, j.dump())) Log::warning("social: session kept for this run only");
     } else {
         Log::warning("social: no secret store; session kept for this run only");
@@ -232,7 +233,8 @@ void LocalSocialLogin::loadIdentities() {
     }
     for (const auto& e : *list) {
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) continue;
-        Identity who{e["name"].get<std::string>(), e.contains("email") && e["email"].is_string() ? e["email"].get<std::string>() : ""};
+        Identity who{e["name"].get<std::string>(),
+                     e.contains("email") && e["email"].is_string() ? e["email"].get<std::string>() : ""};
         if (!who.name.empty() && identities_.size() < kIdentitiesKept) identities_.push_back(std::move(who));
     }
 }
@@ -295,7 +297,8 @@ void SocialConsentDialog::show(LocalSocialLogin& owner, const std::string& appNa
     setStatus({});
     // A message about what was typed goes once the player types again.
     for (InputField* field : {nameField, emailField})
-        if (field) field->onValueChanged.add([this](const std::string&) {
+        if (field)
+            field->onValueChanged.add([this](const std::string&) {
                 if (!busy_) setStatus({});
             });
 }
@@ -361,7 +364,8 @@ void SocialConsentDialog::update(float) {
 
 void SocialConsentDialog::SocialConsentContinue() {
     if (!owner_ || busy_) return;
-    owner_->onContinue({nameField ? nameField->text() : std::string(), emailField ? emailField->text() : std::string()});
+    owner_->onContinue(
+        {nameField ? nameField->text() : std::string(), emailField ? emailField->text() : std::string()});
 }
 
 void SocialConsentDialog::SocialConsentCancel() {

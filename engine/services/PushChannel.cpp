@@ -49,7 +49,7 @@ struct PushChannel::Shared {
     std::string instanceId;
     Options options;
     std::string token;
-    std::string pending;   // stream bytes not yet split into lines
+    std::string pending;    // stream bytes not yet split into lines
     std::string dataLines;  // "data:" lines of the event being read
     bool sawDataLine = false;
 
@@ -237,7 +237,8 @@ struct PushChannel::Shared {
                 std::string got;
                 if (r.code == CURLE_OK && r.status == 200) {
                     const auto j = nlohmann::json::parse(r.body, nullptr, false);
-                    if (j.is_object() && j.contains("token") && j["token"].is_string()) got = j["token"].get<std::string>();
+                    if (j.is_object() && j.contains("token") && j["token"].is_string())
+                        got = j["token"].get<std::string>();
                 }
                 if (got.empty()) {
                     if (r.code != CURLE_OK) Log::info("push/register: {}", curl_easy_strerror(r.code));
@@ -323,9 +324,7 @@ void PushChannel::stop() {
     shared_->thread.join();
 }
 
-bool PushChannel::running() const {
-    return shared_->thread.joinable() && !shared_->stopRequested();
-}
+bool PushChannel::running() const { return shared_->thread.joinable() && !shared_->stopRequested(); }
 
 int PushChannel::connections() const { return shared_->connections.load(); }
 

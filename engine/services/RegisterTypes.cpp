@@ -1,9 +1,9 @@
 #include "engine/services/RegisterTypes.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/services/LocalShareSheet.h"
 #include "engine/services/LocalSocialLogin.h"
 #include "engine/services/SimulatedAdNetwork.h"
-#include "engine/core/ComponentRegistry.h"
 
 namespace engine {
 

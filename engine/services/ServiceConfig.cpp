@@ -75,7 +75,10 @@ std::optional<std::string> lookup(std::string_view key) {
 
 std::string ServiceConfig::envName(std::string_view key) {
     std::string name = "QUIZ_";
-    for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+    for (char c : key)
+        name += std::isalnum(static_cast<unsigned char>(c))
+                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                    : '_';
     return name;
 }
 

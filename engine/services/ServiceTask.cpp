@@ -39,13 +39,14 @@ std::shared_ptr<ServiceTask> ServiceTask::fromKnob(const std::string& outcome, s
     else if (outcome == "canceled" || outcome == "cancelled" || outcome == "cancel") end = End::Cancel;
     else if (!outcome.empty() && outcome != "completed")
         Log::error("service task outcome \"{}\" unknown; completing", outcome);
-    MainThread::post([task, end, result = std::move(result), faultCode, faultMessage = std::move(faultMessage)]() mutable {
-        switch (end) {
-            case End::Complete: task->complete(std::move(result)); break;
-            case End::Fault: task->fault({ServiceError{std::move(faultMessage), true, faultCode}}); break;
-            case End::Cancel: task->cancel(); break;
-        }
-    });
+    MainThread::post(
+        [task, end, result = std::move(result), faultCode, faultMessage = std::move(faultMessage)]() mutable {
+            switch (end) {
+                case End::Complete: task->complete(std::move(result)); break;
+                case End::Fault: task->fault({ServiceError{std::move(faultMessage), true, faultCode}}); break;
+                case End::Cancel: task->cancel(); break;
+            }
+        });
     return task;
 }
 

@@ -15,8 +15,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Layout.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
@@ -197,9 +197,7 @@ struct SimulatedAdNetwork::Impl {
 
 SimulatedAdNetwork::SimulatedAdNetwork() : impl_(std::make_unique<Impl>()) {}
 
-SimulatedAdNetwork::~SimulatedAdNetwork() {
-    impl_->closeOverlay();
-}
+SimulatedAdNetwork::~SimulatedAdNetwork() { impl_->closeOverlay(); }
 
 void SimulatedAdNetwork::addListener(std::shared_ptr<AdListener> listener) {
     if (!listener) return;
@@ -298,9 +296,12 @@ void SimulatedAdNetwork::showRewardedVideo(std::string_view placementName) {
     const std::string clickUrl = ServiceConfig::getString("ads_click_url");
     m.raise([](AdListener& l) { l.onRewardedVideoAdOpened(); });
     m.raise([](AdListener& l) { l.onRewardedVideoAdStarted(); });
-    m.raise([placement](AdListener& l) { l.onImpressionSuccess({"rewarded_video", placement.name, "simulated", 0.01}); });
+    m.raise([placement](AdListener& l) {
+        l.onImpressionSuccess({"rewarded_video", placement.name, "simulated", 0.01});
+    });
 
-    overlay->configure(ServiceText::tr("Reward video"), static_cast<float>(ServiceConfig::getNumber("ads_reward_seconds", 5.0)), true);
+    overlay->configure(ServiceText::tr("Reward video"),
+                       static_cast<float>(ServiceConfig::getNumber("ads_reward_seconds", 5.0)), true);
     overlay->onCountdownEnd = [&m] { m.raise([](AdListener& l) { l.onRewardedVideoAdEnded(); }); };
     overlay->onClick = [&m, placement, clickUrl] {
         m.raise([placement](AdListener& l) { l.onRewardedVideoAdClicked(placement); });
@@ -340,7 +341,8 @@ void SimulatedAdNetwork::showInterstitial(std::string_view placementName) {
     m.raise([](AdListener& l) { l.onInterstitialAdShowSucceeded(); });
     m.raise([placement](AdListener& l) { l.onImpressionSuccess({"interstitial", placement, "simulated", 0.005}); });
 
-    overlay->configure(ServiceText::tr("Sponsored"), static_cast<float>(ServiceConfig::getNumber("ads_interstitial_seconds", 3.0)), false);
+    overlay->configure(ServiceText::tr("Sponsored"),
+                       static_cast<float>(ServiceConfig::getNumber("ads_interstitial_seconds", 3.0)), false);
     overlay->onClick = [&m, clickUrl] {
         m.raise([](AdListener& l) { l.onInterstitialAdClicked(); });
         if (clickUrl.empty()) Log::info("ads: click-through");

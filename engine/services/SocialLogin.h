@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +28,8 @@ public:
 
     // `done` tells whether the SDK is now initialised. `coverChanged(true)` while the SDK's own
     // interface covers the app, `coverChanged(false)` once the app shows again.
-    virtual void init(std::function<void(bool initialized)> done, std::function<void(bool covered)> coverChanged = {}) = 0;
+    virtual void init(std::function<void(bool initialized)> done,
+                      std::function<void(bool covered)> coverChanged = {}) = 0;
     virtual bool isInitialized() const = 0;
 
     // Asks the player to sign in, granting these read permissions.

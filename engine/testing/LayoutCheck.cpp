@@ -46,7 +46,9 @@ std::vector<std::string> checkTheme() {
         nlohmann::json node = {{"name", name}, {"components", nlohmann::json::array()}};
         for (const Theme::Entry& e : theme->style(name)) {
             const ComponentTypeInfo* info = ComponentRegistry::find(e.type);
-            if (!info) problems.push_back(fmt::format("{}: style \"{}\": unknown component type \"{}\"", theme->path(), name, e.type));
+            if (!info)
+                problems.push_back(
+                    fmt::format("{}: style \"{}\": unknown component type \"{}\"", theme->path(), name, e.type));
             else if (info->create) node["components"].push_back({{"type", e.type}, {"style", name}});
         }
         root["children"].push_back(std::move(node));

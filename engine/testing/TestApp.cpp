@@ -112,9 +112,7 @@ Node& TestApp::find(std::string_view nameOrPath) {
     return *placeholder_;
 }
 
-Vec2 TestApp::screenPoint(const Node& node) const {
-    return app_->canvas().canvasToScreen(node.rect().worldCenter());
-}
+Vec2 TestApp::screenPoint(const Node& node) const { return app_->canvas().canvasToScreen(node.rect().worldCenter()); }
 
 void TestApp::tap(const Node& node) {
     const Vec2 p = screenPoint(node);

@@ -1,5 +1,6 @@
 #include "engine/ui/RegisterTypes.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/gallery/GalleryController.h"
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/Toggle.h"
-#include "engine/core/ComponentRegistry.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 // Every widget and layout component of engine_ui, for code that uses many of them (registering
 // them is engine::registerUiTypes()).
 
+#include "engine/ui/gallery/GalleryController.h"
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
 #include "engine/ui/layout/HorizontalLayoutGroup.h"
@@ -20,4 +21,3 @@
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Text.h"
 #include "engine/ui/widgets/Toggle.h"
-#include "engine/ui/gallery/GalleryController.h"

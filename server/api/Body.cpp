@@ -17,12 +17,16 @@ int toInt(const nlohmann::json& v, const char* key, int lo, int hi) {
     const bool inRange = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi) &&
                                                       static_cast<std::int64_t>(v.get<std::uint64_t>()) >= lo
                                                 : v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
-    if (!inRange) throw ApiError::badRequest(std::string(key) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return static_cast<int>(v.is_number_unsigned() ? static_cast<std::int64_t>(v.get<std::uint64_t>()) : v.get<std::int64_t>());
+    if (!inRange)
+        throw ApiError::badRequest(std::string(key) + " must be from " + std::to_string(lo) + " to " +
+                                   std::to_string(hi));
+    return static_cast<int>(v.is_number_unsigned() ? static_cast<std::int64_t>(v.get<std::uint64_t>())
+                                                   : v.get<std::int64_t>());
 }
-} // namespace
+}  // namespace
 
-Body::Body(nlohmann::json value) : root_(std::make_shared<const nlohmann::json>(std::move(value))), value_(root_.get()) {}
+Body::Body(nlohmann::json value)
+    : root_(std::make_shared<const nlohmann::json>(std::move(value))), value_(root_.get()) {}
 
 namespace {
 // The deepest nesting of arrays and objects in JSON text, counted outside strings; stops
@@ -46,7 +50,7 @@ int nestingDepth(const std::string& text, int limit) {
     }
     return deepest;
 }
-} // namespace
+}  // namespace
 
 Body Body::parse(const std::string& text) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Body(nlohmann::json::object());
@@ -111,4 +115,4 @@ std::vector<Body> Body::objects(const char* key) const {
     return out;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -33,10 +33,11 @@ public:
 
 private:
     // Inner records share the parsed tree: reading one never copies it.
-    Body(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* value) : root_(std::move(root)), value_(value) {}
+    Body(std::shared_ptr<const nlohmann::json> root, const nlohmann::json* value)
+        : root_(std::move(root)), value_(value) {}
     const nlohmann::json* find(const char* key) const;
     std::shared_ptr<const nlohmann::json> root_;
     const nlohmann::json* value_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -9,7 +9,7 @@ namespace quizserver {
 
 namespace {
 Reply sessionReply(const SessionView& v) { return Reply::json(records::sessionText(v)); }
-} // namespace
+}  // namespace
 
 void addGameRoutes(Router& r, Services& s) {
     r.add("POST", "games/create", Access::Player, [&s](Call& c) {
@@ -31,7 +31,7 @@ void addGameRoutes(Router& r, Services& s) {
         const Body b = c.body();
         AnswerInput in;
         in.priceBonus = b.integers("price_bonus");
-        b.boolean("correct");  // type-checked, never trusted: the server judges
+        b.boolean("correct");                          // type-checked, never trusted: the server judges
         in.duration = b.integer("duration", 0, 3600);  // seconds on one question
         in.gameId = b.integer("game_id");
         in.sessionId = b.integer("session_id");
@@ -95,4 +95,4 @@ void addEventRoutes(Router& r, Services& s) {
     }
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -95,7 +95,7 @@ bool isTimeoutOrGone(const error_code& ec) {
            ec == net::ssl::error::stream_truncated;
 }
 
-} // namespace
+}  // namespace
 
 // What every connection shares.
 struct HttpCore {
@@ -117,7 +117,9 @@ struct HttpCore {
     std::unique_ptr<net::thread_pool> workers;  // last: its pending work goes first
 
     HttpCore(const Router& r, const HttpOptions& o)
-        : router(r), options(o), largestBody(r.largestBodyLimit(o.maxBody)),
+        : router(r),
+          options(o),
+          largestBody(r.largestBodyLimit(o.maxBody)),
           ioc(static_cast<int>(o.ioThreads ? o.ioThreads : coresAvailable())) {
         if (options.ioThreads == 0) options.ioThreads = coresAvailable();
         if (!o.tlsCert.empty() || !o.tlsKey.empty()) {
@@ -185,7 +187,9 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <class... Args>
     Session(HttpCore& core, std::string address, Args&&... args)
-        : core_(core), address_(std::move(address)), stream_(std::forward<Args>(args)...),
+        : core_(core),
+          address_(std::move(address)),
+          stream_(std::forward<Args>(args)...),
           timer_(stream_.get_executor()) {}
 
     ~Session() {
@@ -221,7 +225,8 @@ private:
                 net::post(s->stream_.get_executor(), [s] { s->finishStream(); });
                 return false;
             }
-            net::post(s->stream_.get_executor(), [s, c = std::move(chunk)]() mutable { s->queueChunk(std::move(c), true); });
+            net::post(s->stream_.get_executor(),
+                      [s, c = std::move(chunk)]() mutable { s->queueChunk(std::move(c), true); });
             return true;
         }
 
@@ -273,9 +278,8 @@ private:
 
     void readHeader() {
         tcp().expires_after(core_.options.headerTimeout);
-        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, size_t) {
-            self->onHeader(ec);
-        });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = this->shared_from_this()](error_code ec, size_t) { self->onHeader(ec); });
     }
 
     void onHeader(error_code ec) {
@@ -416,7 +420,8 @@ private:
         timer_.async_wait([self = this->shared_from_this()](error_code ec) {
             if (ec || self->finished_) return;
             const auto now = Steady::now();
-            if (self->writing_ && now - self->writeStarted_ > self->core_.options.writeTimeout) return self->finishStream();
+            if (self->writing_ && now - self->writeStarted_ > self->core_.options.writeTimeout)
+                return self->finishStream();
             if (!self->idle_.empty() && now - self->lastWrite_ >= self->idleEvery_ - std::chrono::milliseconds(50))
                 self->queueChunk(self->idle_, false);
             self->tick();
@@ -443,14 +448,15 @@ private:
     void writeNext() {
         writing_ = true;
         writeStarted_ = Steady::now();
-        net::async_write(stream_, net::buffer(pending_.front().bytes), [self = this->shared_from_this()](error_code ec, size_t) {
-            self->writing_ = false;
-            if (ec) return self->finishStream();
-            if (self->pending_.front().counted) self->sink_->written(self->pending_.front().counted);
-            self->pending_.pop_front();
-            if (!self->pending_.empty()) return self->writeNext();
-            if (self->ending_) self->finishStream();
-        });
+        net::async_write(stream_, net::buffer(pending_.front().bytes),
+                         [self = this->shared_from_this()](error_code ec, size_t) {
+                             self->writing_ = false;
+                             if (ec) return self->finishStream();
+                             if (self->pending_.front().counted) self->sink_->written(self->pending_.front().counted);
+                             self->pending_.pop_front();
+                             if (!self->pending_.empty()) return self->writeNext();
+                             if (self->ending_) self->finishStream();
+                         });
     }
 
     // The stream ends once what was written is out.
@@ -531,7 +537,7 @@ private:
     Steady::time_point lastWrite_, writeStarted_;
 };
 
-} // namespace
+}  // namespace
 
 void HttpCore::accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
@@ -556,10 +562,11 @@ void HttpCore::startSession(tcp::socket socket) {
     const auto peer = socket.remote_endpoint(ec);
     if (ec) return;
     std::string address = peer.address().to_string();
-    if (!admit(address)) return;  // the socket closes as it goes
+    if (!admit(address)) return;                 // the socket closes as it goes
     socket.set_option(tcp::no_delay(true), ec);  // small replies: no waiting on delayed acknowledgements
     if (tls) {
-        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(address), std::move(socket), ssl)
+        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(address), std::move(socket),
+                                                                        ssl)
             ->start();
     } else {
         std::make_shared<Session<beast::tcp_stream>>(*this, std::move(address), std::move(socket))->start();
@@ -580,7 +587,8 @@ bool HttpServer::valid() const { return impl_->validTls; }
 int HttpServer::bind(const std::string& host, int port) {
     error_code ec;
     tcp::resolver resolver(impl_->ioc);
-    const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    const auto found =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec || found.empty()) return -1;
     const tcp::endpoint endpoint = *found.begin();
     auto& a = impl_->acceptor;
@@ -629,4 +637,4 @@ size_t HttpServer::raiseOpenFileLimit(size_t wanted) {
     return limit.rlim_cur;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

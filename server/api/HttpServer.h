@@ -18,10 +18,10 @@ class Router;
 struct HttpOptions {
     std::string tlsCert;  // both empty: plain HTTP
     std::string tlsKey;
-    size_t requestThreads = 4;   // the worker pool the routes run on; 0: on the event loop
-    size_t maxPushStreams = 32;  // unused by the core: the push hub bounds its own streams
-    size_t maxBody = 64 * 1024;  // routes may declare a larger limit of their own
-    size_t ioThreads = 0;        // event-loop threads; 0: one per core the process may use
+    size_t requestThreads = 4;          // the worker pool the routes run on; 0: on the event loop
+    size_t maxPushStreams = 32;         // unused by the core: the push hub bounds its own streams
+    size_t maxBody = 64 * 1024;         // routes may declare a larger limit of their own
+    size_t ioThreads = 0;               // event-loop threads; 0: one per core the process may use
     size_t maxHeaderBytes = 16 * 1024;  // request line and header fields together
     size_t maxHeaderFields = 100;
     size_t maxTargetBytes = 8192;
@@ -42,7 +42,7 @@ public:
     bool valid() const;  // false when the certificate or key could not be loaded
     // Binds; port 0 picks a free one. Returns the port, or -1.
     int bind(const std::string& host, int port);
-    void run();   // serves until stop()
+    void run();  // serves until stop()
     void stop();
 
     size_t openConnections() const;
@@ -56,4 +56,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -14,7 +14,7 @@ bool localAddress(const std::string& a) {
     return a == "127.0.0.1" || a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("10.", 0) == 0 ||
            a.rfind("192.168.", 0) == 0 || a == "::ffff:127.0.0.1";
 }
-} // namespace
+}  // namespace
 
 void addPlayerRoutes(Router& r, Services& s) {
     r.add("POST", "guest/login", Access::Public, [&s](Call& c) {
@@ -33,10 +33,10 @@ void addPlayerRoutes(Router& r, Services& s) {
         const std::string token = s.players.issueSocialToken(b.text("name"), b.text("email"));
         return Reply::json(records::Json{{"access_token", token}}.dump());
     });
-    r.add("GET", "facebook/login", Access::Public, [&s](Call& c) {
-        return playerReply(s.players.socialLogin(c.header("access_token"), c.lang()));
-    });
-    r.add("GET", "players/infos", Access::Player, [&s](Call& c) { return playerReply(s.players.view(c.player(), true, c.lang())); });
+    r.add("GET", "facebook/login", Access::Public,
+          [&s](Call& c) { return playerReply(s.players.socialLogin(c.header("access_token"), c.lang())); });
+    r.add("GET", "players/infos", Access::Player,
+          [&s](Call& c) { return playerReply(s.players.view(c.player(), true, c.lang())); });
     r.add("PUT", "players/country", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return playerReply(s.players.updateCountry(me, c.body().text("country_code"), c.lang()));
@@ -71,11 +71,11 @@ void addPlayerRoutes(Router& r, Services& s) {
     r.add("GET", "country_by_ip", Access::Public, [&s](Call& c) {
         records::Json j;
         j["continent"] = nullptr;
-        j["countryCode"] = localAddress(c.request().remoteAddr) ? records::Json(s.config.defaultCountry)
-                                                                : records::Json(nullptr);
+        j["countryCode"] =
+            localAddress(c.request().remoteAddr) ? records::Json(s.config.defaultCountry) : records::Json(nullptr);
         j["city"] = nullptr;
         return Reply::json(j.dump());
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

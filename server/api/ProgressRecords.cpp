@@ -36,4 +36,4 @@ Json proposition(const ProposalRow& p, const std::string& pictureUrl) {
     return j;
 }
 
-} // namespace quizserver::records
+}  // namespace quizserver::records

@@ -18,4 +18,4 @@ Json categoryPerformance(const CategoryPerformance& c);
 // pictureUrl: the absolute URL of the proposal's picture, empty when it has none
 Json proposition(const ProposalRow& p, const std::string& pictureUrl);
 
-} // namespace quizserver::records
+}  // namespace quizserver::records

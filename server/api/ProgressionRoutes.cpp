@@ -18,22 +18,18 @@ Reply playerReply(const PlayerView& v) { return Reply::json(records::playerText(
 void requireSelf(Id me, const std::string& identifier) {
     if (identifier != playerIdentifier(me)) throw ApiError::forbidden("you can only act on your own record");
 }
-} // namespace
+}  // namespace
 
 void addProgressionRoutes(Router& r, Services& s) {
-    r.add("GET", "players/leaderboard", Access::Player, [&s](Call& c) {
-        return list(s.rankings.overall(c.lang()));
-    });
+    r.add("GET", "players/leaderboard", Access::Player, [&s](Call& c) { return list(s.rankings.overall(c.lang())); });
     r.add("GET", "players/leaderboard/league", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         return list(s.rankings.league(me, c.lang()));
     });
-    r.add("GET", "players/leaderboard/category/{}", Access::Player, [&s](Call& c) {
-        return list(s.rankings.category(c.param(0), c.lang()));
-    });
-    r.add("GET", "leagues/{}", Access::Player, [&s](Call& c) {
-        return Reply::json(records::leagueInfo(s.leagues.info(c.idParam(0))).dump());
-    });
+    r.add("GET", "players/leaderboard/category/{}", Access::Player,
+          [&s](Call& c) { return list(s.rankings.category(c.param(0), c.lang())); });
+    r.add("GET", "leagues/{}", Access::Player,
+          [&s](Call& c) { return Reply::json(records::leagueInfo(s.leagues.info(c.idParam(0))).dump()); });
     r.add("POST", "players/{}/update_previous_league_rank", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         requireSelf(me, c.param(0));
@@ -64,7 +60,8 @@ void addProgressionRoutes(Router& r, Services& s) {
     r.add("DELETE", "players/item", Access::Player, [&s](Call& c) {
         const Id me = c.player();
         const Body b = c.body();
-        return playerReply(s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity", 0, kMaxAmount), c.lang()));
+        return playerReply(
+            s.rewards.spendItem(me, b.text("identifier"), b.integer("quantity", 0, kMaxAmount), c.lang()));
     });
     r.add("POST", "players/use_spin", Access::Player, [&s](Call& c) {
         const Id me = c.player();
@@ -90,4 +87,4 @@ void addProgressionRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

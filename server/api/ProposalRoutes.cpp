@@ -24,14 +24,17 @@ ProposalInput proposalInput(const Call& c) {
     for (const Body& a : b.objects("incorrect_answers")) in.wrong.push_back(a.text("name"));
     return in;
 }
-} // namespace
+}  // namespace
 
 void addProposalRoutes(Router& r, Services& s) {
-    r.add("POST", "questions/create", Access::Player, [&s](Call& c) {
-        const Id me = c.player();
-        const ProposalRow p = s.proposals.submit(me, proposalInput(c));
-        return Reply::json(records::proposition(p, s.proposals.pictureUrl(p)).dump());
-    }, kProposalBodyMax);
+    r.add(
+        "POST", "questions/create", Access::Player,
+        [&s](Call& c) {
+            const Id me = c.player();
+            const ProposalRow p = s.proposals.submit(me, proposalInput(c));
+            return Reply::json(records::proposition(p, s.proposals.pictureUrl(p)).dump());
+        },
+        kProposalBodyMax);
     r.add("GET", "questions", Access::Admin, [&s](Call& c) {
         const Id me = c.player();
         records::Json out = records::Json::array();
@@ -52,4 +55,4 @@ void addProposalRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

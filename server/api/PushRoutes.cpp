@@ -45,4 +45,4 @@ void addPushRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -97,19 +97,19 @@ private:
             out_.append(s.data() + plain, i - plain);
             plain = i + 1;
             switch (ch) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default: {  // the other control characters
-                static const char* digits = "0123456789abcdef";
-                out_ += "\\u00";
-                out_ += digits[(ch >> 4) & 15];
-                out_ += digits[ch & 15];
-            }
+                case '"': out_ += "\\\""; break;
+                case '\\': out_ += "\\\\"; break;
+                case '\b': out_ += "\\b"; break;
+                case '\f': out_ += "\\f"; break;
+                case '\n': out_ += "\\n"; break;
+                case '\r': out_ += "\\r"; break;
+                case '\t': out_ += "\\t"; break;
+                default: {  // the other control characters
+                    static const char* digits = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += digits[(ch >> 4) & 15];
+                    out_ += digits[ch & 15];
+                }
             }
         }
         out_.append(s.data() + plain, s.size() - plain);
@@ -241,7 +241,7 @@ void writeSession(Writer& w, const SessionView& v) {
 }
 
 constexpr size_t kPlayerBytes = 4096;  // a record with every badge is about 3.3 KB
-} // namespace
+}  // namespace
 
 std::string playerText(const PlayerView& v) {
     std::string out;
@@ -391,7 +391,9 @@ Json question(const QuestionView& q) {
 }
 
 Json country(const CountryEntry& c) {
-    return Json{{"name", c.name}, {"country_code", c.code}, {"currency", c.currency.empty() ? Json(nullptr) : Json(c.currency)}};
+    return Json{{"name", c.name},
+                {"country_code", c.code},
+                {"currency", c.currency.empty() ? Json(nullptr) : Json(c.currency)}};
 }
 
 Json language(const std::string& name, const std::string& code) { return Json{{"name", name}, {"code", code}}; }
@@ -402,4 +404,4 @@ Json category(const CategoryEntry& c) {
 
 Json avatar(const std::string& id, const std::string& url) { return Json{{"id", id}, {"url", url}}; }
 
-} // namespace quizserver::records
+}  // namespace quizserver::records

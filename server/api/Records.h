@@ -30,5 +30,5 @@ std::string playerText(const PlayerView& p);
 std::string sessionText(const SessionView& s);
 std::string sessionsText(const std::vector<SessionView>& list);  // a JSON array of them
 
-} // namespace records
-} // namespace quizserver
+}  // namespace records
+}  // namespace quizserver

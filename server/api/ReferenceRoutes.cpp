@@ -13,7 +13,8 @@ void addReferenceRoutes(Router& r, Services& s) {
         return Reply::json(list.dump());
     });
     r.add("GET", "languages", Access::Player, [](Call&) {
-        records::Json list = records::Json::array({records::language("Français", "fr"), records::language("English", "en")});
+        records::Json list =
+            records::Json::array({records::language("Français", "fr"), records::language("English", "en")});
         return Reply::json(list.dump());
     });
     r.add("GET", "categories", Access::Player, [&s](Call& c) {
@@ -21,9 +22,8 @@ void addReferenceRoutes(Router& r, Services& s) {
         for (const auto& e : s.catalog.categories(c.lang(), s.clock.now())) list.push_back(records::category(e));
         return Reply::json(list.dump());
     });
-    r.add("GET", "categories/daily", Access::Player, [&s](Call& c) {
-        return Reply::json(records::category(s.catalog.daily(c.lang(), s.clock.now())).dump());
-    });
+    r.add("GET", "categories/daily", Access::Player,
+          [&s](Call& c) { return Reply::json(records::category(s.catalog.daily(c.lang(), s.clock.now())).dump()); });
     r.add("GET", "avatars", Access::Player, [&s](Call&) {
         records::Json list = records::Json::array();
         for (const auto& a : s.catalog.avatars()) list.push_back(records::avatar(a.id, s.players.avatarUrl(a.file)));
@@ -31,4 +31,4 @@ void addReferenceRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

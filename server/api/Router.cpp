@@ -23,7 +23,8 @@ Reply Reply::json(std::string body, int status) {
 
 Reply Reply::error(int status, const std::string& message) {
     // Messages may quote what the caller sent: bytes that are not UTF-8 are replaced, never thrown on.
-    return json(nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status);
+    return json(nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                status);
 }
 
 Call::Call(const Request& req, std::vector<std::string> params, std::optional<Id> player)
@@ -86,7 +87,7 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler,
                  std::optional<size_t> maxBody) {
@@ -162,4 +163,4 @@ Reply Router::dispatch(const Request& req) const {
     return Reply::error(404, "no such path");
 }
 
-} // namespace quizserver
+}  // namespace quizserver

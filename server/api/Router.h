@@ -44,7 +44,7 @@ struct Reply {
 
 struct Request {
     std::string method;
-    std::string path;  // as sent, still percent-encoded; the router decodes each segment
+    std::string path;                            // as sent, still percent-encoded; the router decodes each segment
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
     std::string remoteAddr;
@@ -122,4 +122,4 @@ private:
     Players& players_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

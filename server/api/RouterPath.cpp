@@ -28,7 +28,7 @@ std::string percentDecoded(const std::string& s) {
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 std::vector<std::string> Router::segments(const std::string& path) {
     // Split first, then decode: an encoded "/" ("%2F") stays inside its segment, and an
@@ -46,4 +46,4 @@ std::vector<std::string> Router::segments(const std::string& path) {
     return out;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -15,4 +15,4 @@ void addAllRoutes(Router& r, Services& s) {
     addProposalRoutes(r, s);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -19,4 +19,4 @@ void addProposalRoutes(Router& r, Services& s);
 
 void addAllRoutes(Router& r, Services& s);
 
-} // namespace quizserver
+}  // namespace quizserver

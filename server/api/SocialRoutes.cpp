@@ -8,7 +8,7 @@ namespace quizserver {
 
 namespace {
 Reply list(const std::vector<PlayerView>& players) { return Reply::json(records::players(players).dump()); }
-} // namespace
+}  // namespace
 
 void addSocialRoutes(Router& r, Services& s) {
     r.add("POST", "players/friends", Access::Player, [&s](Call& c) {
@@ -39,4 +39,4 @@ void addSocialRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -51,7 +51,7 @@ Reply fileReply(const std::string& dir, const std::string& file, const std::stri
     reply.contentType = type;
     return reply;
 }
-} // namespace
+}  // namespace
 
 void addStaticRoutes(Router& r, Services& s) {
     // Pages the game links to (the privacy policy): static/<name>.html.
@@ -71,4 +71,4 @@ void addStaticRoutes(Router& r, Services& s) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -23,7 +23,8 @@ const char* kHelp =
     "  --seed                  seed the world (bots and their history, one administrator\n"
     "                          whose sign-in is written to DIR/administrator.txt) when the\n"
     "                          store is empty; every new guest then finds duels with bots\n"
-    "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR ")\n"
+    "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR
+    ")\n"
     "  --threads N             worker threads the requests run on, 0 for the network\n"
     "                          threads (default 4)\n"
     "  --io-threads N          network threads (default one per core)\n"
@@ -46,7 +47,7 @@ bool toInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
-} // namespace
+}  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& help) {
     Options o;
@@ -84,7 +85,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
                 return std::nullopt;
             }
             o.host = v.substr(0, colon);
-            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
+                o.host = o.host.substr(1, o.host.size() - 2);
         } else if (a == "--plain-http") {
             o.plainHttp = true;
         } else if (a == "--tls-cert") {
@@ -155,4 +157,4 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
     return o;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

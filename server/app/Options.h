@@ -32,4 +32,4 @@ struct Options {
 // None with `error` set (or empty for --help, with `help` filled).
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& help);
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -58,15 +58,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(o.dataDir);
         // Every thread that runs routes may hold a connection at once (the workers, or with
         // --threads 0 the network threads), and the timed jobs one more.
-        const int routeThreads = o.threads > 0   ? o.threads
-                                 : o.ioThreads > 0 ? o.ioThreads
-                                                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const int routeThreads = o.threads > 0 ? o.threads
+                                 : o.ioThreads > 0
+                                     ? o.ioThreads
+                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         std::unique_ptr<Store> owned;
         if (o.database.empty())
             owned = std::make_unique<SqliteStore>((std::filesystem::path(o.dataDir) / "quiz.sqlite").string(),
                                                   o.syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal);
-        else
-            owned = std::make_unique<PgStore>(o.database, routeThreads + 2);
+        else owned = std::make_unique<PgStore>(o.database, routeThreads + 2);
         Store& store = *owned;
         SystemClock clock;
 
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
                 const auto admin = services.players.createAdminAccount("Admin");
                 const auto file = std::filesystem::path(o.dataDir) / "administrator.txt";
                 std::ofstream(file, std::ios::trunc).close();  // owner-only before the key goes in
-                std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                std::filesystem::permissions(file,
+                                             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
                 std::ofstream(file, std::ios::trunc) << "Sign in with the social login as\nname: " << admin.name
                                                      << "\nemail: " << admin.key << "\nplayer: " << admin.id << "\n";
                 fmt::print(stderr, "quiz-server: seeded the administrator (player {}); sign-in in {}\n", admin.id,

@@ -20,4 +20,4 @@ private:
     int status_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -84,7 +84,7 @@ int longestRun(const std::vector<bool>& results) {
     return best;
 }
 
-} // namespace
+}  // namespace
 
 Badges::Badges(Store& store, const QuestionBank& bank) : store_(store), bank_(bank) {}
 
@@ -105,7 +105,8 @@ int Badges::percent(int count, int target) {
 std::vector<int> Badges::counts(const PlayerRow& row) {
     Facts f;
     f.row = row;
-    static const std::vector<std::string> videoKinds(std::begin(rewards::kVideoCredits), std::end(rewards::kVideoCredits));
+    static const std::vector<std::string> videoKinds(std::begin(rewards::kVideoCredits),
+                                                     std::end(rewards::kVideoCredits));
     f.c = store_.badgeCounters(row.id, videoKinds);
     // Answers are tallied as they come, so a long history costs nothing here.
     store_.transaction([&] {
@@ -180,4 +181,4 @@ void Badges::markFirstSeen(Id player) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -37,4 +37,4 @@ private:
     const QuestionBank& bank_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -57,4 +57,4 @@ void Bots::playTurn(Id sessionId) {
     }
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -34,4 +34,4 @@ private:
     std::function<double()> roll_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -25,8 +25,10 @@ const Names kCategories[] = {
     {"christmas", "Noël", "Christmas"},
 };
 
-bool pictureExtension(const std::string& ext) { return ext == ".svg" || ext == ".png" || ext == ".jpg" || ext == ".jpeg"; }
-} // namespace
+bool pictureExtension(const std::string& ext) {
+    return ext == ".svg" || ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+}  // namespace
 
 std::string normaliseLanguage(const std::string& header) {
     std::string l = header.substr(0, 2);
@@ -107,4 +109,4 @@ const AvatarEntry* Catalog::avatarByFile(const std::string& file) const {
     return nullptr;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -43,4 +43,4 @@ private:
 // "fr" or "en" from a request's language header; English for anything else.
 std::string normaliseLanguage(const std::string& header);
 
-} // namespace quizserver
+}  // namespace quizserver

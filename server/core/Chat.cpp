@@ -46,4 +46,4 @@ SessionView Chat::markSeen(Id player, Id sessionId, Id messageId, const std::str
     return games_.view(player, sessionId, lang);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -26,4 +26,4 @@ private:
     Players& players_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

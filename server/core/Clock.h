@@ -33,4 +33,4 @@ private:
     std::atomic<Time> now_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -21,7 +21,7 @@ struct Config {
     int minAnswerSeconds = 1;
     int christmasGamesPerDay = 5;
     bool soloInDailyCategory = true;
-    bool welcomeDuels = false;                    // a new guest finds duels with bots (the seeded world)
+    bool welcomeDuels = false;  // a new guest finds duels with bots (the seeded world)
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -54,7 +54,7 @@ std::vector<CountryEntry> build(const std::vector<std::string>& codes, const cha
     return out;
 }
 
-} // namespace
+}  // namespace
 
 Countries::Countries() {
     for (const char* const* p = uloc_getISOCountries(); *p; ++p) codes_.push_back(lower(*p));
@@ -75,4 +75,4 @@ std::string Countries::name(const std::string& lowerCode, const std::string& lan
     return {};
 }
 
-} // namespace quizserver
+}  // namespace quizserver

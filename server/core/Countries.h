@@ -25,4 +25,4 @@ private:
     std::vector<CountryEntry> en_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

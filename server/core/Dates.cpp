@@ -15,4 +15,4 @@ long long utcDay(Time t) { return t >= 0 ? t / 86400 : -((-t + 86399) / 86400); 
 
 Time nextUtcMidnight(Time t) { return (utcDay(t) + 1) * 86400; }
 
-} // namespace quizserver
+}  // namespace quizserver

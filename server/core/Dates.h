@@ -12,4 +12,4 @@ Time nextUtcMidnight(Time t);
 // Whole days since the epoch (UTC).
 long long utcDay(Time t);
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -38,7 +38,7 @@ bool validPrice(int price, int uses) {
     if (price % rules::kFiftyPrice == 0 && price / rules::kFiftyPrice <= most) return true;
     return price % rules::kRightAnswerPrice == 0 && price / rules::kRightAnswerPrice <= most;
 }
-} // namespace
+}  // namespace
 
 Games::Games(Store& store, const Clock& clock, const Config& config, Players& players, const QuestionBank& bank,
              PushHub& push)
@@ -53,9 +53,9 @@ SessionView Games::createSolo(Id player, const std::string& category, const std:
     const bool christmas = category == "christmas";
     {
         const Time now = clock_.now();
-        const bool daily = category == Catalog::dailyId(now) ||
-                           (now - (nextUtcMidnight(now) - 86400) < rules::kDailyCategoryGrace &&
-                            category == Catalog::dailyId(now - rules::kDailyCategoryGrace));
+        const bool daily =
+            category == Catalog::dailyId(now) || (now - (nextUtcMidnight(now) - 86400) < rules::kDailyCategoryGrace &&
+                                                  category == Catalog::dailyId(now - rules::kDailyCategoryGrace));
         if (config_.soloInDailyCategory && !christmas && !daily)
             throw ApiError::badRequest("a solo game is played in the category of the day");
     }
@@ -66,7 +66,8 @@ SessionView Games::createSolo(Id player, const std::string& category, const std:
         if (!christmas && me.lives <= 0) throw ApiError::forbidden("no lives left");
         const Time now = clock_.now();
         // Christmas games need no life: a day holds so many of them.
-        if (christmas && store_.soloGamesSince(player, "christmas", nextUtcMidnight(now) - 86400) >= config_.christmasGamesPerDay)
+        if (christmas &&
+            store_.soloGamesSince(player, "christmas", nextUtcMidnight(now) - 86400) >= config_.christmasGamesPerDay)
             throw ApiError(429, "no more Christmas games today");
         SessionRow s;
         s.type = "SOLO";
@@ -264,7 +265,8 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         const Time now = clock_.now();
         // Sooner than a person reads the question: the answer counts, but earns nothing. The
         // right-answer bonus answers at once by design.
-        const bool tooFast = config_.minAnswerSeconds > 0 && now - me->pendingSince < config_.minAnswerSeconds && !rightAnswerBonus;
+        const bool tooFast =
+            config_.minAnswerSeconds > 0 && now - me->pendingSince < config_.minAnswerSeconds && !rightAnswerBonus;
         const int earned = correct && !tooFast ? 1 : 0;
         store_.insertAnswer({0, me->id, q->number, correct, duration, response, me->pendingLang, now});
         store_.recordStat(q->number, correct);
@@ -379,7 +381,8 @@ int Games::expireIdleDuels() {
             auto games = store_.gamesOfSession(id);
             if (games.size() != 2) continue;
             // The player who let the duel run out loses it.
-            const auto waiting = std::find_if(games.begin(), games.end(), [](const GameRow& g) { return g.state != kYourTurn; });
+            const auto waiting =
+                std::find_if(games.begin(), games.end(), [](const GameRow& g) { return g.state != kYourTurn; });
             finishDuel(s, games, waiting == games.end() ? games[0].playerId : waiting->playerId, notes);
             store_.updateSession(s);
             ++count;
@@ -432,4 +435,4 @@ SessionView Games::build(Id viewer, Id sessionId, const std::string& lang) {
     return v;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

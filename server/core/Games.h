@@ -46,7 +46,8 @@ constexpr Time kDailyCategoryGrace = 3600;
 
 class Games {
 public:
-    Games(Store& store, const Clock& clock, const Config& config, Players& players, const QuestionBank& bank, PushHub& push);
+    Games(Store& store, const Clock& clock, const Config& config, Players& players, const QuestionBank& bank,
+          PushHub& push);
 
     SessionView createSolo(Id player, const std::string& category, const std::string& lang);
     // opponent: a player identifier, or "RANDOM"
@@ -82,4 +83,4 @@ private:
     PushHub& push_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

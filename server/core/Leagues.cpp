@@ -181,4 +181,4 @@ void Leagues::placeSeeded(const std::vector<Id>& players) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -66,4 +66,4 @@ private:
     std::atomic<Time> knownEnd_{0};
 };
 
-} // namespace quizserver
+}  // namespace quizserver

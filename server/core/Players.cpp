@@ -23,8 +23,9 @@ constexpr Time kTouchEvery = 60;  // last_active is refreshed at most once a min
 constexpr int kStartCoins = 500;
 constexpr int kStartGems = 10;
 constexpr int kMaxDevices = 5;
-constexpr size_t kTokensKept = 200000;  // about 30 MB of token cache at most  // the phones and tablets a player signs in on; older ones are dropped
-} // namespace
+constexpr size_t kTokensKept = 200000;  // about 30 MB of token cache at most  // the phones and tablets a player signs
+                                        // in on; older ones are dropped
+}  // namespace
 
 Players::Players(Store& store, const Clock& clock, const Config& config, const Catalog& catalog,
                  const Countries& countries)
@@ -127,7 +128,7 @@ void requireNameFree(Store& store, const std::string& name, std::optional<Id> ow
     const auto linked = store.linkedIdentityNamed(name);
     if (linked && linked->playerId != owner) throw ApiError::conflict("this name belongs to another player");
 }
-} // namespace
+}  // namespace
 
 std::string Players::issueSocialToken(const std::string& name, const std::string& email) {
     auto clean = cleanName(name);
@@ -194,7 +195,7 @@ void applyIdentity(PlayerRow& p, const IdentityRow& identity) {
     p.lastName = space == std::string::npos ? "" : text::trim(identity.name.substr(space + 1));
     if (!identity.email.empty()) p.email = identity.email;
 }
-} // namespace
+}  // namespace
 
 PlayerView Players::socialLogin(const std::string& socialToken, const std::string& lang) {
     if (socialToken.empty()) throw ApiError::unauthorized();
@@ -310,8 +311,13 @@ PlayerView Players::updateDevice(Id player, const DeviceUpdate& in, const std::s
     if (in.pushToken.empty()) throw ApiError::badRequest("firebase_id is required");
     if (in.pushToken.size() > 4096) throw ApiError::badRequest("firebase_id is too long");
     auto cut = [](const std::string& s) { return s.substr(0, 200); };
-    DeviceRow d{player,          hashToken(in.pushToken), cut(in.deviceType), normaliseLanguage(in.language),
-                cut(in.osVersion), cut(in.appVersion),    clock_.now()};
+    DeviceRow d{player,
+                hashToken(in.pushToken),
+                cut(in.deviceType),
+                normaliseLanguage(in.language),
+                cut(in.osVersion),
+                cut(in.appVersion),
+                clock_.now()};
     store_.transaction([&] {
         store_.upsertDevice(d);
         store_.keepNewestDevices(player, kMaxDevices);
@@ -356,13 +362,15 @@ PlayerView Players::build(PlayerRow row, bool self, const std::string& lang) {
     v.nextLivesDate = progression::nextLifeAt(row, now);
     if (self) {  // one indexed count each; other players' records in lists go without
         v.rank = store_.playersAhead(row.id, row.exp) + 1;
-        if (row.country && *row.country != "global") v.countryRank = store_.playersAheadIn(*row.country, row.id, row.exp) + 1;
+        if (row.country && *row.country != "global")
+            v.countryRank = store_.playersAheadIn(*row.country, row.id, row.exp) + 1;
         const Time midnight = nextUtcMidnight(now);
-        v.christmasRemaining = std::max(0, config_.christmasGamesPerDay - store_.soloGamesSince(row.id, "christmas", midnight - 86400));
+        v.christmasRemaining =
+            std::max(0, config_.christmasGamesPerDay - store_.soloGamesSince(row.id, "christmas", midnight - 86400));
         if (v.christmasRemaining == 0) v.nextChristmasGame = midnight;
     }
     v.row = std::move(row);
     return v;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -17,10 +17,10 @@ class Countries;
 struct Config;
 
 struct GuestLogin {
-    std::string token;     // the app-instance id, used as the guest's access token
-    std::string avatarId;  // optional
-    std::string countryId; // optional
-    std::string email;     // optional
+    std::string token;      // the app-instance id, used as the guest's access token
+    std::string avatarId;   // optional
+    std::string countryId;  // optional
+    std::string email;      // optional
 };
 
 struct DeviceUpdate {
@@ -103,4 +103,4 @@ private:
     std::unordered_map<std::string, Seen> tokens_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -37,4 +37,4 @@ Time nextLifeAt(const PlayerRow& p, Time now) {
     return p.livesAnchor + kLifeSeconds;
 }
 
-} // namespace quizserver::progression
+}  // namespace quizserver::progression

@@ -26,5 +26,5 @@ void takeLife(PlayerRow& p, Time now);
 // When the next life comes back; `now` when lives are full.
 Time nextLifeAt(const PlayerRow& p, Time now);
 
-} // namespace progression
-} // namespace quizserver
+}  // namespace progression
+}  // namespace quizserver

@@ -26,7 +26,8 @@ int addAnswers(Store& store, const QuestionBank& bank, const GameRow& g, const s
     const int total = std::max(g.answered, g.score);
     std::vector<char> right(static_cast<size_t>(total), 0);
     for (int i = 0; i < g.score; ++i) right[static_cast<size_t>(i)] = 1;
-    for (size_t i = right.size(); i > 1; --i) std::swap(right[i - 1], right[static_cast<size_t>(randomInt(0, static_cast<int>(i) - 1))]);
+    for (size_t i = right.size(); i > 1; --i)
+        std::swap(right[i - 1], right[static_cast<size_t>(randomInt(0, static_cast<int>(i) - 1))]);
     int added = 0;
     for (int i = 0; i < total; ++i) {
         const auto& category = categories[static_cast<size_t>(randomInt(0, static_cast<int>(categories.size()) - 1))];
@@ -42,7 +43,7 @@ int addAnswers(Store& store, const QuestionBank& bank, const GameRow& g, const s
     return added;
 }
 
-} // namespace
+}  // namespace
 
 ProgressionSeedReport seedProgression(Services& s) {
     ProgressionSeedReport report;
@@ -78,7 +79,9 @@ ProgressionSeedReport seedProgression(Services& s) {
                 const bool today = k == 0 && i % 2 == 0 && dailyHasQuestions;
                 SessionRow sr;
                 sr.type = "SOLO";
-                sr.category = today ? daily : categories[static_cast<size_t>(randomInt(0, static_cast<int>(categories.size()) - 1))];
+                sr.category =
+                    today ? daily
+                          : categories[static_cast<size_t>(randomInt(0, static_cast<int>(categories.size()) - 1))];
                 sr.lastMove = today ? now : now - randomInt(2 * 86400, 20 * 86400);
                 sr.created = sr.lastMove - 300;
                 sr.finished = true;
@@ -110,4 +113,4 @@ ProgressionSeedReport seedProgression(Services& s) {
     return report;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -18,4 +18,4 @@ struct ProgressionSeedReport {
 // Run once, right after the world was seeded.
 ProgressionSeedReport seedProgression(Services& services);
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -43,7 +43,7 @@ std::optional<std::string> base64Decode(const std::string& in) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-} // namespace
+}  // namespace
 
 std::optional<DecodedPicture> Proposals::decodePicture(const std::string& url) {
     const auto comma = url.find(',');
@@ -61,4 +61,4 @@ std::optional<DecodedPicture> Proposals::decodePicture(const std::string& url) {
     throw ApiError::badRequest("picture must be a PNG or JPEG picture");
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -55,7 +55,7 @@ BankQuestion bankQuestion(const ProposalRow& p, Id number) {
     return q;
 }
 
-} // namespace
+}  // namespace
 
 Proposals::Proposals(Store& store, const Clock& clock, Players& players, const Countries& countries,
                      const Config& config, QuestionBank& bank)
@@ -65,9 +65,7 @@ std::string Proposals::pictureUrl(const ProposalRow& p) const {
     return p.picture.empty() ? std::string() : players_.staticUrl("proposals/" + p.picture);
 }
 
-bool Proposals::isAdmin(Id player) {
-    return players_.isAdmin(player);
-}
+bool Proposals::isAdmin(Id player) { return players_.isAdmin(player); }
 
 void Proposals::requireAdmin(Id me) {
     if (!isAdmin(me)) throw ApiError::forbidden("only administrators review proposals");
@@ -112,7 +110,8 @@ ProposalRow Proposals::submit(Id me, const ProposalInput& in) {
     while (start <= in.countries.size()) {
         const auto end = in.countries.find(';', start);
         const std::string code = text::trim(in.countries.substr(start, end == std::string::npos ? end : end - start));
-        if (code.empty() || !countries_.known(code)) throw ApiError::badRequest("countries must be known codes joined by ;");
+        if (code.empty() || !countries_.known(code))
+            throw ApiError::badRequest("countries must be known codes joined by ;");
         if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -126,7 +125,8 @@ ProposalRow Proposals::submit(Id me, const ProposalInput& in) {
     if (in.questionId > 0) {
         old = store_.findProposal(in.questionId);
         if (!old || old->status != "pending") throw ApiError::notFound("no such proposal waiting for review");
-        if (old->creatorId != me && !isAdmin(me)) throw ApiError::forbidden("only its author or an administrator may change it");
+        if (old->creatorId != me && !isAdmin(me))
+            throw ApiError::forbidden("only its author or an administrator may change it");
     }
     // The picture: a new one, none, or (when replacing) the one the proposal has. The edit
     // form sends the bare data-URL prefix for a picture it shows but cannot encode.
@@ -186,7 +186,8 @@ void Proposals::approve(Id me, Id id) {
 int Proposals::restoreApproved() {
     std::vector<BankQuestion> questions;
     store_.transaction([&] {
-        for (const auto& p : store_.approvedProposals()) questions.push_back(bankQuestion(p, store_.questionNumber(bankId(p))));
+        for (const auto& p : store_.approvedProposals())
+            questions.push_back(bankQuestion(p, store_.questionNumber(bankId(p))));
     });
     int added = 0;
     for (auto& q : questions) added += bank_.add(std::move(q)) ? 1 : 0;
@@ -207,4 +208,4 @@ void Proposals::reject(Id me, Id id) {
     dropPicture(picture);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

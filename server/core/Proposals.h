@@ -77,4 +77,4 @@ private:
     QuestionBank& bank_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -97,9 +97,7 @@ std::string PushHub::registerInstance(const std::string& appInstanceId) {
     return token;
 }
 
-bool PushHub::knownToken(const std::string& token) {
-    return !token.empty() && store_.pushTokenKnown(hashToken(token));
-}
+bool PushHub::knownToken(const std::string& token) { return !token.empty() && store_.pushTokenKnown(hashToken(token)); }
 
 std::shared_ptr<PushStream> PushHub::open(const std::string& token) {
     const std::string hash = hashToken(token);
@@ -158,7 +156,8 @@ std::string PushHub::messageJson(const PushNote& note, const std::string& lang) 
     else if (note.kind == "poked")
         body = fr ? note.fromName + " attend que tu joues" : note.fromName + " is waiting for you to play";
     else
-        body = fr ? "Le duel contre " + note.fromName + " est terminé" : "Your duel against " + note.fromName + " is over";
+        body =
+            fr ? "Le duel contre " + note.fromName + " est terminé" : "Your duel against " + note.fromName + " is over";
     nlohmann::json m;
     m["notification"] = {{"title", fr ? "Duel" : "Duel"}, {"body", body}};
     m["data"] = {{"type", note.kind}, {"session_id", std::to_string(note.sessionId)}};
@@ -203,4 +202,4 @@ void PushHub::shutdown() {
     for (auto& [hash, s] : streams_) s->markClosed();
 }
 
-} // namespace quizserver
+}  // namespace quizserver

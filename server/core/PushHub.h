@@ -22,10 +22,10 @@ class Store;
 class Clock;
 
 struct PushNote {
-    Id to = 0;              // player
-    std::string kind;       // "played", "wrote", "poked", "finished"
+    Id to = 0;         // player
+    std::string kind;  // "played", "wrote", "poked", "finished"
     Id sessionId = 0;
-    std::string fromName;   // who caused it
+    std::string fromName;  // who caused it
 };
 
 class PushStream {
@@ -71,10 +71,10 @@ public:
     static std::string messageJson(const PushNote& note, const std::string& lang);
     size_t waitingDevices() const;
 
-    static constexpr size_t kStreamsPerToken = 2;      // a reconnect may overlap the stream it replaces
+    static constexpr size_t kStreamsPerToken = 2;  // a reconnect may overlap the stream it replaces
     static constexpr size_t kWaitingPerDevice = 20;
     static constexpr size_t kWaitingDevices = 10000;
-    static constexpr Time kWaitingFor = 24 * 3600;     // seconds a message waits for its device
+    static constexpr Time kWaitingFor = 24 * 3600;  // seconds a message waits for its device
 
 private:
     void deliver(const std::string& tokenHash, const std::string& message);
@@ -100,4 +100,4 @@ private:
     bool stopped_ = false;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

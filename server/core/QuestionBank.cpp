@@ -3,8 +3,8 @@
 #include "server/core/Catalog.h"
 #include "server/store/Store.h"
 
-#include <nlohmann/json.hpp>
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -82,7 +82,7 @@ std::optional<std::string> readText(const json& lang, QuestionText& out) {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 QuestionBank::QuestionBank() : index_(std::make_shared<const Index>()) {}
 QuestionBank::~QuestionBank() = default;
@@ -119,10 +119,16 @@ BankReport QuestionBank::load(const std::string& dir, Store& store) {
         for (const auto& entry : doc) {
             const std::string where = fmt::format("{}[{}]", path.filename().string(), index++);
             auto skip = [&](const std::string& why) { report.problems.push_back(where + ": " + why); };
-            if (!entry.is_object()) { skip("not an object"); continue; }
+            if (!entry.is_object()) {
+                skip("not an object");
+                continue;
+            }
             BankQuestion q;
             auto id = entry.find("id");
-            if (id == entry.end() || !id->is_string() || id->get<std::string>().empty()) { skip("no id"); continue; }
+            if (id == entry.end() || !id->is_string() || id->get<std::string>().empty()) {
+                skip("no id");
+                continue;
+            }
             q.textId = id->get<std::string>();
             auto cat = entry.find("category");
             if (cat == entry.end() || !cat->is_string() || !Catalog::knownCategory(cat->get<std::string>())) {
@@ -153,12 +159,21 @@ BankReport QuestionBank::load(const std::string& dir, Store& store) {
                     break;
                 }
             }
-            if (bad) { skip(*bad); continue; }
-            if (ids.count(q.textId)) { skip(q.textId + ": repeated id"); continue; }
+            if (bad) {
+                skip(*bad);
+                continue;
+            }
+            if (ids.count(q.textId)) {
+                skip(q.textId + ": repeated id");
+                continue;
+            }
             const std::string pictureKey = q.picture.value_or("");
             const std::string frKey = "fr\n" + folded(q.fr.question) + "\n" + pictureKey;
             const std::string enKey = "en\n" + folded(q.en.question) + "\n" + pictureKey;
-            if (texts.count(frKey) || texts.count(enKey)) { skip(q.textId + ": repeated question text"); continue; }
+            if (texts.count(frKey) || texts.count(enKey)) {
+                skip(q.textId + ": repeated question text");
+                continue;
+            }
             ids.insert(q.textId);
             texts.insert(frKey);
             texts.insert(enKey);
@@ -218,4 +233,4 @@ QuestionBank::Pool QuestionBank::inCategory(const std::string& category, const s
 
 size_t QuestionBank::size() const { return index()->size; }
 
-} // namespace quizserver
+}  // namespace quizserver

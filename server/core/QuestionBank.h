@@ -26,8 +26,8 @@ struct QuestionText {
 };
 
 struct BankQuestion {
-    Id number = 0;         // stable numeric id (kept by the store)
-    std::string textId;    // the bank's own id, e.g. "geo-001"
+    Id number = 0;       // stable numeric id (kept by the store)
+    std::string textId;  // the bank's own id, e.g. "geo-001"
     std::string category;
     std::optional<std::string> picture;  // path under the static root, e.g. "flags/fr.svg"
     std::string difficulty;
@@ -90,4 +90,4 @@ private:
     std::atomic<std::shared_ptr<const Index>> index_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -79,10 +79,11 @@ std::vector<CategoryPerformance> Rankings::performance(const std::string& player
     std::vector<CategoryPerformance> out;
     for (const auto& id : Catalog::categoryIds()) {
         const auto it = byCategory.find(id);
-        const int percent = it == byCategory.end() || it->second.asked == 0 ? 0 : it->second.right * 100 / it->second.asked;
+        const int percent =
+            it == byCategory.end() || it->second.asked == 0 ? 0 : it->second.right * 100 / it->second.asked;
         out.push_back({id, std::to_string(percent)});
     }
     return out;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -51,4 +51,4 @@ private:
     Leagues& leagues_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -13,9 +13,10 @@ namespace quizserver {
 
 namespace {
 ApiError tooOften(const std::string& what) { return ApiError(429, what); }
-} // namespace
+}  // namespace
 
-Rewards::Rewards(Store& store, const Clock& clock, Players& players) : store_(store), clock_(clock), players_(players) {}
+Rewards::Rewards(Store& store, const Clock& clock, Players& players)
+    : store_(store), clock_(clock), players_(players) {}
 
 PlayerView Rewards::spendItem(Id me, const std::string& identifier, int quantity, const std::string& lang) {
     if (identifier != "gems") throw ApiError::badRequest("only gems can be spent here");
@@ -101,4 +102,4 @@ void Rewards::settleDailyFlag(PlayerRow& row) {
     row.availableReward = available;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

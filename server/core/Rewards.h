@@ -12,11 +12,11 @@ class Clock;
 class Players;
 
 namespace rewards {
-constexpr int kVideoCoins = 20;           // a watched video
+constexpr int kVideoCoins = 20;  // a watched video
 constexpr int kVideoCoinsPerHour = 5;
-constexpr int kDailyCoins = 200;          // the daily reward, and once more for its doubling
+constexpr int kDailyCoins = 200;  // the daily reward, and once more for its doubling
 constexpr int kDailyCreditsPerClaim = 2;
-constexpr Time kLateDailyCredit = 3600;   // a claim made just before midnight may still be credited
+constexpr Time kLateDailyCredit = 3600;  // a claim made just before midnight may still be credited
 constexpr Time kLifeVideoEvery = 30 * 60;
 constexpr int kSpinsPerDay = 10;
 // The wheel's prizes by what the client sends; every segment sends price 1, number 10.
@@ -54,4 +54,4 @@ private:
     Players& players_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -32,4 +32,4 @@ void SelfProgress::settle(PlayerRow& row) {
     settled_[row.id] = {writes, day};
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -36,4 +36,4 @@ private:
     std::unordered_map<Id, Mark> settled_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

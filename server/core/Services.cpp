@@ -16,7 +16,9 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       push(store, clock, maxPushStreams),
       games(store, clock, config, players, bank, push),
       chat(store, clock, games, players),
-      bots(store, clock, games, players, config.botDelaySeconds, botRoll ? std::move(botRoll) : [] { return randomUnit(); }),
+      bots(
+          store, clock, games, players, config.botDelaySeconds,
+          botRoll ? std::move(botRoll) : [] { return randomUnit(); }),
       social(store, clock, players),
       leagues(store, clock),
       rankings(store, clock, players, bank, leagues),
@@ -40,4 +42,4 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
         });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

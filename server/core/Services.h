@@ -52,4 +52,4 @@ public:
     WelcomeDuels welcome;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

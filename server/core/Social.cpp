@@ -69,8 +69,8 @@ std::vector<PlayerView> Social::block(Id me, const std::string& ownIdentifier, c
     return blocked(me, lang);
 }
 
-std::vector<PlayerView> Social::unblock(Id me, const std::string& ownIdentifier,
-                                        const std::string& blockedIdentifier, const std::string& lang) {
+std::vector<PlayerView> Social::unblock(Id me, const std::string& ownIdentifier, const std::string& blockedIdentifier,
+                                        const std::string& lang) {
     if (ownIdentifier != playerIdentifier(me)) throw ApiError::forbidden("player_id must be your own");
     if (blockedIdentifier.empty()) throw ApiError::badRequest("blocked_player_id is required");
     if (auto other = parsePlayerIdentifier(blockedIdentifier)) store_.removeBlock(me, *other);
@@ -109,4 +109,4 @@ std::vector<PlayerView> Social::search(Id me, const std::string& raw, const std:
     return views(store_.searchPlayers(likePatterns(name), me, social::kSearchLimit), lang);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

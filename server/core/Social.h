@@ -55,4 +55,4 @@ private:
 // A player identifier as a positive id, or none.
 std::optional<Id> parsePlayerIdentifier(const std::string& identifier);
 
-} // namespace quizserver
+}  // namespace quizserver

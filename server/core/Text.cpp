@@ -15,11 +15,19 @@ std::optional<size_t> printableLength(const std::string& s, bool allowNewlines) 
         const auto c = static_cast<unsigned char>(s[i]);
         unsigned cp = 0;
         size_t len = 0;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else return std::nullopt;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else return std::nullopt;
         if (i + len > s.size()) return std::nullopt;
         for (size_t k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -37,4 +45,4 @@ std::optional<size_t> printableLength(const std::string& s, bool allowNewlines) 
     return count;
 }
 
-} // namespace quizserver::text
+}  // namespace quizserver::text

@@ -9,4 +9,4 @@ std::string trim(const std::string& s);
 // (newlines allowed only when `allowNewlines`).
 std::optional<size_t> printableLength(const std::string& s, bool allowNewlines);
 
-} // namespace quizserver::text
+}  // namespace quizserver::text

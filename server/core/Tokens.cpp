@@ -27,7 +27,7 @@ std::mt19937_64& rng(std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock<std::mutex>(m);
     return engine;
 }
-} // namespace
+}  // namespace
 
 std::string randomToken() {
     unsigned char bytes[32];
@@ -55,4 +55,4 @@ double randomUnit() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(e);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

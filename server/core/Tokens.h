@@ -6,9 +6,9 @@
 
 namespace quizserver {
 
-std::string randomToken();               // 256 random bits, hex
+std::string randomToken();                      // 256 random bits, hex
 std::string hashToken(std::string_view token);  // SHA-256, hex
-int randomInt(int lo, int hi);           // uniform in [lo, hi]
-double randomUnit();                     // uniform in [0, 1)
+int randomInt(int lo, int hi);                  // uniform in [lo, hi]
+double randomUnit();                            // uniform in [0, 1)
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -65,4 +65,4 @@ struct QuestionView {
 
 inline std::string playerIdentifier(Id id) { return std::to_string(id); }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -82,4 +82,4 @@ void WelcomeDuels::addFinished(Id bot, Id guest) {
     });
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -28,4 +28,4 @@ private:
     Games& games_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -51,8 +51,7 @@ SeedReport seedWorld(Store& store, const Clock& clock, const Catalog& catalog, c
             p.lastActive = now - randomInt(60, 72 * 3600);
             p.livesAnchor = now;
             p.leagueExp = randomInt(0, level * 30);
-            if (!catalog.avatars().empty())
-                p.avatar = catalog.avatars()[ids.size() % catalog.avatars().size()].file;
+            if (!catalog.avatars().empty()) p.avatar = catalog.avatars()[ids.size() % catalog.avatars().size()].file;
             ids.push_back(store.insertPlayer(p));
         }
         report.bots = static_cast<int>(ids.size());
@@ -94,4 +93,4 @@ SeedReport seedWorld(Store& store, const Clock& clock, const Catalog& catalog, c
     return report;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -17,4 +17,4 @@ struct SeedReport {
 
 SeedReport seedWorld(Store& store, const Clock& clock, const Catalog& catalog, const std::string& botsFile);
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -54,4 +54,4 @@ public:
     virtual int countEvents(Id playerId, const std::string& kind) = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -174,7 +174,7 @@ CREATE TABLE events (
 );
 CREATE INDEX events_player ON events(player_id, kind);
 )sql"},
-    {2, R"sql(
+        {2, R"sql(
 CREATE INDEX follows_friend ON follows(friend_id);
 CREATE INDEX blocks_blocked ON blocks(blocked_id);
 CREATE INDEX answers_created ON answers(created);
@@ -262,7 +262,7 @@ CREATE TABLE proposals (
 CREATE INDEX proposals_status ON proposals(status, id);
 CREATE INDEX proposals_creator ON proposals(creator_id, status);
 )sql"},
-    {3, R"sql(
+        {3, R"sql(
 CREATE TABLE badge_tallies (
   player_id INTEGER PRIMARY KEY REFERENCES players(id),
   answer_mark INTEGER NOT NULL,
@@ -277,21 +277,21 @@ CREATE TABLE badge_category_tallies (
   PRIMARY KEY (player_id, category)
 );
 )sql"},
-    {4, R"sql(
+        {4, R"sql(
 CREATE INDEX badge_category_tallies_best ON badge_category_tallies(category, right_answers);
 )sql"},
-    {5, R"sql(
+        {5, R"sql(
 -- A player's badges are read in list order on every record shown.
 CREATE INDEX player_badges_order ON player_badges(player_id);
 )sql"},
-    {6, R"sql(
+        {6, R"sql(
 -- A player's own record carries its place in the overall and the country leaderboards,
 -- counted in leaderboard order (exp descending, then id).
 DROP INDEX players_exp;
 CREATE INDEX players_rank ON players(exp, id);
 CREATE INDEX players_country_rank ON players(country_id, exp, id);
 )sql"},
-    {7, R"sql(
+        {7, R"sql(
 -- Administrators are named by the operator by player id: nothing a player can choose.
 CREATE TABLE administrators (
   player_id INTEGER PRIMARY KEY REFERENCES players(id),
@@ -302,7 +302,7 @@ CREATE TABLE administrators (
 ALTER TABLE social_identities ADD COLUMN key_hash TEXT;
 CREATE INDEX social_identities_linked_name ON social_identities(name COLLATE NOCASE) WHERE player_id IS NOT NULL;
 )sql"},
-    {8, R"sql(
+        {8, R"sql(
 -- App-instance ids are guests' bearer tokens: kept only as their hashes, like every token.
 UPDATE push_registrations SET app_instance_id = token_hash(app_instance_id);
 )sql"},
@@ -310,4 +310,4 @@ UPDATE push_registrations SET app_instance_id = token_hash(app_instance_id);
     return steps;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

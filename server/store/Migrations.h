@@ -14,4 +14,4 @@ struct Migration {
 const std::vector<Migration>& sqliteMigrations();
 const std::vector<Migration>& postgresMigrations();  // the same steps, same numbers
 
-} // namespace quizserver
+}  // namespace quizserver

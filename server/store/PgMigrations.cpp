@@ -318,4 +318,4 @@ SELECT 1;
     return steps;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

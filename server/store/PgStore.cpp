@@ -86,7 +86,7 @@ std::string numbered(std::string_view sql) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // One libpq connection with its prepared statements, each prepared once by its text.
 class PgConnection : public SqlConnection {
@@ -123,15 +123,15 @@ public:
         std::vector<int> lengths(args.size());
         for (size_t i = 0; i < args.size(); ++i) {
             switch (args[i].kind()) {
-            case SqlValue::Kind::Null: values[i] = nullptr; break;
-            case SqlValue::Kind::Integer:
-                texts[i] = std::to_string(args[i].integer());
-                values[i] = texts[i].c_str();
-                break;
-            case SqlValue::Kind::Text:
-                texts[i] = std::string(args[i].text());
-                values[i] = texts[i].c_str();
-                break;
+                case SqlValue::Kind::Null: values[i] = nullptr; break;
+                case SqlValue::Kind::Integer:
+                    texts[i] = std::to_string(args[i].integer());
+                    values[i] = texts[i].c_str();
+                    break;
+                case SqlValue::Kind::Text:
+                    texts[i] = std::string(args[i].text());
+                    values[i] = texts[i].c_str();
+                    break;
             }
             lengths[i] = values[i] ? static_cast<int>(texts[i].size()) : 0;
         }
@@ -180,7 +180,7 @@ struct Current {
     PgConnection* connection = nullptr;
 };
 thread_local Current current;
-} // namespace
+}  // namespace
 
 PgStore::PgStore(const std::string& url, int connections)
     : SqlStore({"JOIN", "ILIKE", "lower(name)=lower(?)"}), url_(url) {
@@ -198,7 +198,7 @@ PgStore::~PgStore() {
 
 namespace {
 constexpr const char* kChannel = "quiz_notes";
-} // namespace
+}  // namespace
 
 void PgStore::broadcast(const std::string& note) {
     Conn c(*this);
@@ -229,8 +229,7 @@ void PgStore::listenOn(PgConnection& c) {
             try {
                 c.reconnect();
                 c.execSimple(std::string("LISTEN ") + kChannel);
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             conn = c.handle();
             continue;
         }
@@ -328,7 +327,11 @@ void PgStore::transaction(const std::function<void()>& fn) {
             return;
         } catch (const PgError& e) {
             current = outer;
-            try { c.execSimple("ROLLBACK"); } catch (...) { c.resetIfBroken(); }
+            try {
+                c.execSimple("ROLLBACK");
+            } catch (...) {
+                c.resetIfBroken();
+            }
             if (!e.retryable() || attempt >= kMaxAttempts) {
                 giveBack(c);
                 throw;
@@ -338,7 +341,11 @@ void PgStore::transaction(const std::function<void()>& fn) {
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (200 * attempt) + 50));
         } catch (...) {
             current = outer;
-            try { c.execSimple("ROLLBACK"); } catch (...) { c.resetIfBroken(); }
+            try {
+                c.execSimple("ROLLBACK");
+            } catch (...) {
+                c.resetIfBroken();
+            }
             giveBack(c);
             throw;
         }
@@ -378,4 +385,4 @@ std::int64_t PgStore::writeCount() {
     return writes_.fetch_add(1) + 1;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -68,4 +68,4 @@ private:
     std::thread listener_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -54,4 +54,4 @@ public:
     virtual bool pushTokenKnown(const std::string& tokenHash) = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -25,9 +25,9 @@ struct PlayerQuestionCount {
 
 // What the badges count from the player's answers, kept up to date answer by answer.
 struct AnswerTallyRow {
-    Id mark = 0;         // every answer of the player up to this id is counted
+    Id mark = 0;  // every answer of the player up to this id is counted
     int right = 0;
-    int bestTurnRun = 0;  // most right answers in one duel turn
+    int bestTurnRun = 0;                 // most right answers in one duel turn
     std::map<std::string, int> rightIn;  // by category
 };
 
@@ -55,13 +55,13 @@ struct SoloTally {
 // The player's counts behind most badges, read in one go.
 struct BadgeCounters {
     SoloTally solo;
-    int followed = 0;   // players ever followed
-    int podiums = 0;    // weeks finished on a paid place
+    int followed = 0;  // players ever followed
+    int podiums = 0;   // weeks finished on a paid place
     int spins = 0;
-    int messages = 0;   // chat messages sent
-    int bonuses = 0;    // bonuses used in games
-    int videos = 0;     // reward credits that stand for a watched video
-    int approved = 0;   // proposals approved
+    int messages = 0;  // chat messages sent
+    int bonuses = 0;   // bonuses used in games
+    int videos = 0;    // reward credits that stand for a watched video
+    int approved = 0;  // proposals approved
 };
 
 // A finished duel not yet counted for the league.
@@ -100,4 +100,4 @@ struct ProposalRow {
     Time created = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

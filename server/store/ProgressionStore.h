@@ -75,4 +75,4 @@ public:
     virtual void setAvailableReward(Id player, bool available) = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -24,4 +24,4 @@ public:
     virtual std::vector<ProposalRow> approvedProposals() = 0;  // by id
 };
 
-} // namespace quizserver
+}  // namespace quizserver

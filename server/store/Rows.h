@@ -124,4 +124,4 @@ struct QuestionStat {
     int right = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -35,4 +35,4 @@ public:
     virtual std::vector<Id> searchPlayers(const std::vector<std::string>& likePatterns, Id caller, int limit) = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

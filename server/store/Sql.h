@@ -23,8 +23,12 @@ public:
     SqlValue(std::string_view v) : kind_(Kind::Text), text_(v) {}
     SqlValue(const std::string& v) : SqlValue(std::string_view(v)) {}
     SqlValue(const char* v) : SqlValue(std::string_view(v)) {}
-    SqlValue(const std::optional<std::string>& v) { if (v) *this = SqlValue(std::string_view(*v)); }
-    SqlValue(const std::optional<std::int64_t>& v) { if (v) *this = SqlValue(*v); }
+    SqlValue(const std::optional<std::string>& v) {
+        if (v) *this = SqlValue(std::string_view(*v));
+    }
+    SqlValue(const std::optional<std::int64_t>& v) {
+        if (v) *this = SqlValue(*v);
+    }
 
     Kind kind() const { return kind_; }
     std::int64_t integer() const { return integer_; }
@@ -79,13 +83,19 @@ public:
     template <class... A>
     std::optional<std::int64_t> integer(std::string_view sql, const A&... a) {
         std::optional<std::int64_t> out;
-        each(sql, [&](const SqlRow& r) { if (!out && !r.isNull(0)) out = r.int64(0); }, a...);
+        each(
+            sql,
+            [&](const SqlRow& r) {
+                if (!out && !r.isNull(0)) out = r.int64(0);
+            },
+            a...);
         return out;
     }
     template <class... A>
     bool exists(std::string_view sql, const A&... a) {
         bool found = false;
-        each(sql, [&](const SqlRow&) { found = true; }, a...);
+        each(
+            sql, [&](const SqlRow&) { found = true; }, a...);
         return found;
     }
     template <class... A>
@@ -95,9 +105,10 @@ public:
     template <class... A>
     std::vector<std::int64_t> ids(std::string_view sql, const A&... a) {
         std::vector<std::int64_t> out;
-        each(sql, [&](const SqlRow& r) { out.push_back(r.int64(0)); }, a...);
+        each(
+            sql, [&](const SqlRow& r) { out.push_back(r.int64(0)); }, a...);
         return out;
     }
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -41,29 +41,33 @@ std::vector<GameRow> SqlStore::gamesOfSession(Id sessionId) {
 
 int SqlStore::soloGamesSince(Id playerId, const std::string& category, Time since) {
     Conn c(*this);
-    return c->count("SELECT COUNT(*) FROM games g JOIN sessions s ON s.id = g.session_id "
-                    "WHERE g.player_id=? AND s.type='SOLO' AND s.category=? AND s.created>=?",
-                    playerId, category, since);
+    return c->count(
+        "SELECT COUNT(*) FROM games g JOIN sessions s ON s.id = g.session_id "
+        "WHERE g.player_id=? AND s.type='SOLO' AND s.category=? AND s.created>=?",
+        playerId, category, since);
 }
 
 std::vector<Id> SqlStore::duelsOf(Id playerId) {
     Conn c(*this);
-    return c->ids("SELECT s.id FROM sessions s JOIN games g ON g.session_id=s.id WHERE g.player_id=? AND g.removed=0 "
-                  "AND s.type='MULTIPLAYER' ORDER BY s.last_move DESC, s.id DESC",
-                  playerId);
+    return c->ids(
+        "SELECT s.id FROM sessions s JOIN games g ON g.session_id=s.id WHERE g.player_id=? AND g.removed=0 "
+        "AND s.type='MULTIPLAYER' ORDER BY s.last_move DESC, s.id DESC",
+        playerId);
 }
 
 std::vector<Id> SqlStore::duelsAwaitingBots(Time before) {
     Conn c(*this);
-    return c->ids("SELECT s.id FROM sessions s JOIN games g ON g.session_id=s.id JOIN players p ON p.id=g.player_id "
-                  "WHERE s.finished=0 AND s.type='MULTIPLAYER' AND g.state='YOUR_TURN' AND p.type='bot' "
-                  "AND s.last_move<=? ORDER BY s.last_move",
-                  before);
+    return c->ids(
+        "SELECT s.id FROM sessions s JOIN games g ON g.session_id=s.id JOIN players p ON p.id=g.player_id "
+        "WHERE s.finished=0 AND s.type='MULTIPLAYER' AND g.state='YOUR_TURN' AND p.type='bot' "
+        "AND s.last_move<=? ORDER BY s.last_move",
+        before);
 }
 
 std::vector<Id> SqlStore::duelsIdleSince(Time before) {
     Conn c(*this);
-    return c->ids("SELECT id FROM sessions WHERE finished=0 AND type='MULTIPLAYER' AND last_move<=? ORDER BY id", before);
+    return c->ids("SELECT id FROM sessions WHERE finished=0 AND type='MULTIPLAYER' AND last_move<=? ORDER BY id",
+                  before);
 }
 
 Id SqlStore::insertAnswer(const AnswerRow& row) {
@@ -93,8 +97,9 @@ void SqlStore::markSeen(Id playerId, const std::string& category, Id questionId)
 std::set<Id> SqlStore::seenIn(Id playerId, const std::string& category) {
     Conn c(*this);
     std::set<Id> out;
-    c->each("SELECT question_id FROM seen_questions WHERE player_id=? AND category=?",
-            [&](const SqlRow& r) { out.insert(r.int64(0)); }, playerId, category);
+    c->each(
+        "SELECT question_id FROM seen_questions WHERE player_id=? AND category=?",
+        [&](const SqlRow& r) { out.insert(r.int64(0)); }, playerId, category);
     return out;
 }
 
@@ -105,17 +110,22 @@ void SqlStore::clearSeen(Id playerId, const std::string& category) {
 
 void SqlStore::recordStat(Id questionId, bool right) {
     Conn c(*this);
-    c->exec("INSERT INTO question_stats (question_id, asked, right_answers) VALUES (?,1,?) ON CONFLICT(question_id) "
-            "DO UPDATE SET asked=question_stats.asked+1, "
-            "right_answers=question_stats.right_answers+excluded.right_answers",
-            questionId, right ? 1 : 0);
+    c->exec(
+        "INSERT INTO question_stats (question_id, asked, right_answers) VALUES (?,1,?) ON CONFLICT(question_id) "
+        "DO UPDATE SET asked=question_stats.asked+1, "
+        "right_answers=question_stats.right_answers+excluded.right_answers",
+        questionId, right ? 1 : 0);
 }
 
 QuestionStat SqlStore::stat(Id questionId) {
     Conn c(*this);
     QuestionStat out;
-    c->each("SELECT asked, right_answers FROM question_stats WHERE question_id=?",
-            [&](const SqlRow& r) { out = {r.int32(0), r.int32(1)}; }, questionId);
+    c->each(
+        "SELECT asked, right_answers FROM question_stats WHERE question_id=?",
+        [&](const SqlRow& r) {
+            out = {r.int32(0), r.int32(1)};
+        },
+        questionId);
     return out;
 }
 
@@ -149,4 +159,4 @@ int SqlStore::countEvents(Id playerId, const std::string& kind) {
     return c->count("SELECT COUNT(*) FROM events WHERE player_id=? AND kind=?", playerId, kind);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

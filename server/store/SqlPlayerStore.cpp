@@ -10,7 +10,7 @@ namespace {
 IdentityRow readIdentity(const SqlRow& r) {
     return IdentityRow{r.text(0), r.text(1), r.text(2), r.optInt64(3), r.isNull(4) ? std::string() : r.text(4)};
 }
-} // namespace
+}  // namespace
 
 Id SqlStore::insertPlayer(const PlayerRow& row) {
     Conn c(*this);
@@ -50,8 +50,9 @@ void SqlStore::touchPlayer(Id id, Time when) {
 
 std::vector<Id> SqlStore::activeHumans(Time since, Id except, int limit) {
     Conn c(*this);
-    return c->ids("SELECT id FROM players WHERE type<>'bot' AND last_active>=? AND id<>? ORDER BY last_active DESC LIMIT ?",
-                  since, except, limit);
+    return c->ids(
+        "SELECT id FROM players WHERE type<>'bot' AND last_active>=? AND id<>? ORDER BY last_active DESC LIMIT ?",
+        since, except, limit);
 }
 
 std::vector<Id> SqlStore::botIds() {
@@ -61,9 +62,10 @@ std::vector<Id> SqlStore::botIds() {
 
 void SqlStore::addToken(const std::string& tokenHash, Id playerId, const std::string& kind) {
     Conn c(*this);
-    c->exec("INSERT INTO auth_tokens (token_hash, player_id, kind) VALUES (?,?,?) "
-            "ON CONFLICT(token_hash) DO UPDATE SET player_id=excluded.player_id, kind=excluded.kind",
-            tokenHash, playerId, kind);
+    c->exec(
+        "INSERT INTO auth_tokens (token_hash, player_id, kind) VALUES (?,?,?) "
+        "ON CONFLICT(token_hash) DO UPDATE SET player_id=excluded.player_id, kind=excluded.kind",
+        tokenHash, playerId, kind);
 }
 
 std::optional<Id> SqlStore::playerForToken(const std::string& tokenHash) {
@@ -73,16 +75,18 @@ std::optional<Id> SqlStore::playerForToken(const std::string& tokenHash) {
 
 void SqlStore::insertIdentity(const IdentityRow& row, Time when) {
     Conn c(*this);
-    c->exec("INSERT INTO social_identities (token_hash, name, email, player_id, created, key_hash) VALUES (?,?,?,?,?,?)",
-            row.tokenHash, row.name, row.email, row.playerId, when,
-            row.keyHash.empty() ? std::optional<std::string>() : std::optional<std::string>(row.keyHash));
+    c->exec(
+        "INSERT INTO social_identities (token_hash, name, email, player_id, created, key_hash) VALUES (?,?,?,?,?,?)",
+        row.tokenHash, row.name, row.email, row.playerId, when,
+        row.keyHash.empty() ? std::optional<std::string>() : std::optional<std::string>(row.keyHash));
 }
 
 std::optional<IdentityRow> SqlStore::findIdentity(const std::string& tokenHash) {
     Conn c(*this);
     std::optional<IdentityRow> out;
-    c->each("SELECT token_hash, name, email, player_id, key_hash FROM social_identities WHERE token_hash=?",
-            [&](const SqlRow& r) { out = readIdentity(r); }, tokenHash);
+    c->each(
+        "SELECT token_hash, name, email, player_id, key_hash FROM social_identities WHERE token_hash=?",
+        [&](const SqlRow& r) { out = readIdentity(r); }, tokenHash);
     return out;
 }
 
@@ -90,9 +94,10 @@ std::optional<IdentityRow> SqlStore::linkedIdentityNamed(const std::string& name
     Conn c(*this);
     // Identities the operator made (with a key) first: they are the ones that can be signed in to again.
     std::optional<IdentityRow> out;
-    c->each(std::string("SELECT token_hash, name, email, player_id, key_hash FROM social_identities WHERE ") +
-                dialect().nameIsNoCase + " AND player_id IS NOT NULL ORDER BY key_hash IS NULL, rowid LIMIT 1",
-            [&](const SqlRow& r) { out = readIdentity(r); }, name);
+    c->each(
+        std::string("SELECT token_hash, name, email, player_id, key_hash FROM social_identities WHERE ") +
+            dialect().nameIsNoCase + " AND player_id IS NOT NULL ORDER BY key_hash IS NULL, rowid LIMIT 1",
+        [&](const SqlRow& r) { out = readIdentity(r); }, name);
     return out;
 }
 
@@ -113,37 +118,41 @@ bool SqlStore::isAdministrator(Id playerId) {
 
 void SqlStore::upsertDevice(const DeviceRow& row) {
     Conn c(*this);
-    c->exec("INSERT INTO devices (push_token_hash, player_id, device_type, language, os_version, app_version, updated) "
-            "VALUES (?,?,?,?,?,?,?) ON CONFLICT(push_token_hash) DO UPDATE SET player_id=excluded.player_id, "
-            "device_type=excluded.device_type, language=excluded.language, os_version=excluded.os_version, "
-            "app_version=excluded.app_version, updated=excluded.updated",
-            row.pushTokenHash, row.playerId, row.deviceType, row.language, row.osVersion, row.appVersion, row.updated);
+    c->exec(
+        "INSERT INTO devices (push_token_hash, player_id, device_type, language, os_version, app_version, updated) "
+        "VALUES (?,?,?,?,?,?,?) ON CONFLICT(push_token_hash) DO UPDATE SET player_id=excluded.player_id, "
+        "device_type=excluded.device_type, language=excluded.language, os_version=excluded.os_version, "
+        "app_version=excluded.app_version, updated=excluded.updated",
+        row.pushTokenHash, row.playerId, row.deviceType, row.language, row.osVersion, row.appVersion, row.updated);
 }
 
 std::vector<DeviceRow> SqlStore::devices(Id playerId) {
     Conn c(*this);
     std::vector<DeviceRow> out;
-    c->each("SELECT player_id, push_token_hash, device_type, language, os_version, app_version, updated FROM devices "
-            "WHERE player_id=? ORDER BY updated DESC",
-            [&](const SqlRow& r) {
-                out.push_back({r.int64(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.int64(6)});
-            },
-            playerId);
+    c->each(
+        "SELECT player_id, push_token_hash, device_type, language, os_version, app_version, updated FROM devices "
+        "WHERE player_id=? ORDER BY updated DESC",
+        [&](const SqlRow& r) {
+            out.push_back({r.int64(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.int64(6)});
+        },
+        playerId);
     return out;
 }
 
 void SqlStore::keepNewestDevices(Id playerId, int count) {
     Conn c(*this);
-    c->exec("DELETE FROM devices WHERE player_id=? AND push_token_hash NOT IN "
-            "(SELECT push_token_hash FROM devices WHERE player_id=? ORDER BY updated DESC, rowid DESC LIMIT ?)",
-            playerId, playerId, count);
+    c->exec(
+        "DELETE FROM devices WHERE player_id=? AND push_token_hash NOT IN "
+        "(SELECT push_token_hash FROM devices WHERE player_id=? ORDER BY updated DESC, rowid DESC LIMIT ?)",
+        playerId, playerId, count);
 }
 
 void SqlStore::putPushRegistration(const std::string& appInstanceHash, const std::string& tokenHash, Time when) {
     Conn c(*this);
-    c->exec("INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES (?,?,?) "
-            "ON CONFLICT(app_instance_id) DO UPDATE SET token_hash=excluded.token_hash, created=excluded.created",
-            appInstanceHash, tokenHash, when);
+    c->exec(
+        "INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES (?,?,?) "
+        "ON CONFLICT(app_instance_id) DO UPDATE SET token_hash=excluded.token_hash, created=excluded.created",
+        appInstanceHash, tokenHash, when);
 }
 
 bool SqlStore::pushTokenKnown(const std::string& tokenHash) {
@@ -151,4 +160,4 @@ bool SqlStore::pushTokenKnown(const std::string& tokenHash) {
     return c->exists("SELECT 1 FROM push_registrations WHERE token_hash=?", tokenHash);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -8,8 +8,12 @@ namespace quizserver {
 std::vector<BadgeRow> SqlStore::badges(Id playerId) {
     Conn c(*this);
     std::vector<BadgeRow> out;
-    c->each("SELECT badge_id, seen, available, percent FROM player_badges WHERE player_id=? ORDER BY rowid",
-            [&](const SqlRow& r) { out.push_back({r.text(0), r.boolean(1), r.boolean(2), r.int32(3)}); }, playerId);
+    c->each(
+        "SELECT badge_id, seen, available, percent FROM player_badges WHERE player_id=? ORDER BY rowid",
+        [&](const SqlRow& r) {
+            out.push_back({r.text(0), r.boolean(1), r.boolean(2), r.int32(3)});
+        },
+        playerId);
     return out;
 }
 
@@ -23,36 +27,49 @@ std::vector<Id> SqlStore::topByExp(int limit) {
 std::vector<PlayerQuestionCount> SqlStore::rightAnswersSince(Time since) {
     Conn c(*this);
     std::vector<PlayerQuestionCount> out;
-    c->each("SELECT g.player_id, a.question_id, COUNT(*) FROM answers a JOIN games g ON g.id=a.game_id "
-            "WHERE a.correct=1 AND a.created>=? GROUP BY g.player_id, a.question_id",
-            [&](const SqlRow& r) { out.push_back({r.int64(0), r.int64(1), r.int32(2)}); }, since);
+    c->each(
+        "SELECT g.player_id, a.question_id, COUNT(*) FROM answers a JOIN games g ON g.id=a.game_id "
+        "WHERE a.correct=1 AND a.created>=? GROUP BY g.player_id, a.question_id",
+        [&](const SqlRow& r) {
+            out.push_back({r.int64(0), r.int64(1), r.int32(2)});
+        },
+        since);
     return out;
 }
 
 std::vector<Id> SqlStore::bestInCategory(const std::string& category, int limit) {
     Conn c(*this);
-    return c->ids("SELECT player_id FROM badge_category_tallies WHERE category=? AND right_answers>0 "
-                  "ORDER BY right_answers DESC, player_id LIMIT ?",
-                  category, limit);
+    return c->ids(
+        "SELECT player_id FROM badge_category_tallies WHERE category=? AND right_answers>0 "
+        "ORDER BY right_answers DESC, player_id LIMIT ?",
+        category, limit);
 }
 
 std::vector<QuestionTally> SqlStore::answerTally(Id player) {
     Conn c(*this);
     std::vector<QuestionTally> out;
-    c->each("SELECT a.question_id, COUNT(*), COALESCE(SUM(a.correct),0) FROM answers a JOIN games g ON g.id=a.game_id "
-            "WHERE g.player_id=? GROUP BY a.question_id",
-            [&](const SqlRow& r) { out.push_back({r.int64(0), r.int32(1), r.int32(2)}); }, player);
+    c->each(
+        "SELECT a.question_id, COUNT(*), COALESCE(SUM(a.correct),0) FROM answers a JOIN games g ON g.id=a.game_id "
+        "WHERE g.player_id=? GROUP BY a.question_id",
+        [&](const SqlRow& r) {
+            out.push_back({r.int64(0), r.int32(1), r.int32(2)});
+        },
+        player);
     return out;
 }
 
 VersusTally SqlStore::versus(Id a, Id b) {
     Conn c(*this);
     VersusTally out;
-    c->each("SELECT COUNT(*), COALESCE(SUM(CASE WHEN s.winner=? THEN 1 ELSE 0 END),0), "
-            "COALESCE(SUM(CASE WHEN s.winner=? THEN 1 ELSE 0 END),0) FROM sessions s "
-            "JOIN games ga ON ga.session_id=s.id AND ga.player_id=? JOIN games gb ON gb.session_id=s.id AND gb.player_id=? "
-            "WHERE s.type='MULTIPLAYER' AND s.finished=1",
-            [&](const SqlRow& r) { out = {r.int32(0), r.int32(1), r.int32(2)}; }, a, b, a, b);
+    c->each(
+        "SELECT COUNT(*), COALESCE(SUM(CASE WHEN s.winner=? THEN 1 ELSE 0 END),0), "
+        "COALESCE(SUM(CASE WHEN s.winner=? THEN 1 ELSE 0 END),0) FROM sessions s "
+        "JOIN games ga ON ga.session_id=s.id AND ga.player_id=? JOIN games gb ON gb.session_id=s.id AND gb.player_id=? "
+        "WHERE s.type='MULTIPLAYER' AND s.finished=1",
+        [&](const SqlRow& r) {
+            out = {r.int32(0), r.int32(1), r.int32(2)};
+        },
+        a, b, a, b);
     return out;
 }
 
@@ -81,8 +98,9 @@ bool SqlStore::leagueExists(Id league) {
 std::vector<std::pair<Id, int>> SqlStore::leagueSizes() {
     Conn c(*this);
     std::vector<std::pair<Id, int>> out;
-    c->each("SELECT l.id, COUNT(p.id) FROM leagues l LEFT JOIN players p ON p.league_id=l.id GROUP BY l.id ORDER BY l.id",
-            [&](const SqlRow& r) { out.emplace_back(r.int64(0), r.int32(1)); });
+    c->each(
+        "SELECT l.id, COUNT(p.id) FROM leagues l LEFT JOIN players p ON p.league_id=l.id GROUP BY l.id ORDER BY l.id",
+        [&](const SqlRow& r) { out.emplace_back(r.int64(0), r.int32(1)); });
     return out;
 }
 
@@ -98,9 +116,10 @@ std::optional<Id> SqlStore::leagueAnswerMark(Id player) {
 
 void SqlStore::setLeagueAnswerMark(Id player, Id mark) {
     Conn c(*this);
-    c->exec("INSERT INTO league_marks (player_id, answer_mark) VALUES (?,?) "
-            "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark",
-            player, mark);
+    c->exec(
+        "INSERT INTO league_marks (player_id, answer_mark) VALUES (?,?) "
+        "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark",
+        player, mark);
 }
 
 Id SqlStore::lastAnswerId() {
@@ -112,19 +131,27 @@ std::pair<int, Id> SqlStore::answersAfter(Id player, Id mark, Time before) {
     Conn c(*this);
     // The mark is recent, so walk the answers after it rather than the player's history.
     std::pair<int, Id> out{0, mark};
-    c->each(std::string("SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?) FROM answers a ") +
-                dialect().forcedJoin + " games g ON g.id=a.game_id WHERE a.id>? AND a.created<? AND g.player_id=?",
-            [&](const SqlRow& r) { out = {r.int32(0), r.int64(1)}; }, mark, mark, before, player);
+    c->each(
+        std::string("SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?) FROM answers a ") + dialect().forcedJoin +
+            " games g ON g.id=a.game_id WHERE a.id>? AND a.created<? AND g.player_id=?",
+        [&](const SqlRow& r) {
+            out = {r.int32(0), r.int64(1)};
+        },
+        mark, mark, before, player);
     return out;
 }
 
 std::vector<DuelOutcome> SqlStore::uncountedDuels(Id player, Time before) {
     Conn c(*this);
     std::vector<DuelOutcome> out;
-    c->each("SELECT s.id, CASE WHEN s.winner=? THEN 1 ELSE 0 END FROM sessions s JOIN games g ON g.session_id=s.id "
-            "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 AND s.last_move<? AND NOT EXISTS "
-            "(SELECT 1 FROM league_counted_duels c WHERE c.player_id=? AND c.session_id=s.id) ORDER BY s.last_move, s.id",
-            [&](const SqlRow& r) { out.push_back({r.int64(0), r.boolean(1)}); }, player, player, before, player);
+    c->each(
+        "SELECT s.id, CASE WHEN s.winner=? THEN 1 ELSE 0 END FROM sessions s JOIN games g ON g.session_id=s.id "
+        "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 AND s.last_move<? AND NOT EXISTS "
+        "(SELECT 1 FROM league_counted_duels c WHERE c.player_id=? AND c.session_id=s.id) ORDER BY s.last_move, s.id",
+        [&](const SqlRow& r) {
+            out.push_back({r.int64(0), r.boolean(1)});
+        },
+        player, player, before, player);
     return out;
 }
 
@@ -136,10 +163,11 @@ void SqlStore::countDuel(Id player, Id sessionId) {
 
 void SqlStore::countAllFinishedDuels(Id player) {
     Conn c(*this);
-    c->exec("INSERT INTO league_counted_duels (player_id, session_id) SELECT CAST(? AS BIGINT), s.id FROM sessions s "
-            "JOIN games g ON g.session_id=s.id WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 "
-            "ON CONFLICT DO NOTHING",
-            player, player);
+    c->exec(
+        "INSERT INTO league_counted_duels (player_id, session_id) SELECT CAST(? AS BIGINT), s.id FROM sessions s "
+        "JOIN games g ON g.session_id=s.id WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 "
+        "ON CONFLICT DO NOTHING",
+        player, player);
 }
 
 void SqlStore::setLeagueStanding(Id player, Id league, int exp, int rank) {
@@ -149,20 +177,22 @@ void SqlStore::setLeagueStanding(Id player, Id league, int exp, int rank) {
 
 void SqlStore::insertLeagueResult(const LeagueResultRow& r) {
     Conn c(*this);
-    c->exec("INSERT INTO league_results (player_id, week_start, league_id, rank, exp, reward) VALUES (?,?,?,?,?,?) "
-            "ON CONFLICT(player_id, week_start) DO UPDATE SET league_id=excluded.league_id, rank=excluded.rank, "
-            "exp=excluded.exp, reward=excluded.reward",
-            r.playerId, r.weekStart, r.leagueId, r.rank, r.exp, r.reward);
+    c->exec(
+        "INSERT INTO league_results (player_id, week_start, league_id, rank, exp, reward) VALUES (?,?,?,?,?,?) "
+        "ON CONFLICT(player_id, week_start) DO UPDATE SET league_id=excluded.league_id, rank=excluded.rank, "
+        "exp=excluded.exp, reward=excluded.reward",
+        r.playerId, r.weekStart, r.leagueId, r.rank, r.exp, r.reward);
 }
 
 // Badges
 
 void SqlStore::putBadge(Id player, const BadgeRow& b) {
     Conn c(*this);
-    c->exec("INSERT INTO player_badges (player_id, badge_id, seen, available, percent) VALUES (?,?,?,?,?) "
-            "ON CONFLICT(player_id, badge_id) DO UPDATE SET seen=excluded.seen, available=excluded.available, "
-            "percent=excluded.percent",
-            player, b.badgeId, b.seen, b.available, b.percent);
+    c->exec(
+        "INSERT INTO player_badges (player_id, badge_id, seen, available, percent) VALUES (?,?,?,?,?) "
+        "ON CONFLICT(player_id, badge_id) DO UPDATE SET seen=excluded.seen, available=excluded.available, "
+        "percent=excluded.percent",
+        player, b.badgeId, b.seen, b.available, b.percent);
 }
 
 BadgeCounters SqlStore::badgeCounters(Id player, const std::vector<std::string>& videoKinds) {
@@ -175,38 +205,40 @@ BadgeCounters SqlStore::badgeCounters(Id player, const std::vector<std::string>&
     Conn c(*this);
     // One pass over the player's games, then index lookups.
     BadgeCounters out;
-    c->run("SELECT COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 THEN 1 ELSE 0 END),0), "
-           "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND g.score>=10 THEN 1 ELSE 0 END),0), "
-           "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND s.category='christmas' THEN 1 ELSE 0 END),0), "
-           "(SELECT COUNT(*) FROM follow_history WHERE player_id=?), "
-           "(SELECT COUNT(*) FROM league_results WHERE player_id=? AND reward>0), "
-           "(SELECT COUNT(*) FROM spins WHERE player_id=?), "
-           "(SELECT COUNT(*) FROM messages WHERE sender_id=?), "
-           "COALESCE(SUM(g.bonus_uses),0), "
-           "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" +
-               (kinds.empty() ? std::string("NULL") : kinds) +
-               ")), "
-               "(SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='approved') "
-               "FROM games g JOIN sessions s ON s.id=g.session_id WHERE g.player_id=?",
-           args, [&](const SqlRow& r) {
-               out.solo = {r.int32(0), r.int32(1), r.int32(2)};
-               out.followed = r.int32(3);
-               out.podiums = r.int32(4);
-               out.spins = r.int32(5);
-               out.messages = r.int32(6);
-               out.bonuses = r.int32(7);
-               out.videos = r.int32(8);
-               out.approved = r.int32(9);
-           });
+    c->run(
+        "SELECT COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 THEN 1 ELSE 0 END),0), "
+        "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND g.score>=10 THEN 1 ELSE 0 END),0), "
+        "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND s.category='christmas' THEN 1 ELSE 0 END),0), "
+        "(SELECT COUNT(*) FROM follow_history WHERE player_id=?), "
+        "(SELECT COUNT(*) FROM league_results WHERE player_id=? AND reward>0), "
+        "(SELECT COUNT(*) FROM spins WHERE player_id=?), "
+        "(SELECT COUNT(*) FROM messages WHERE sender_id=?), "
+        "COALESCE(SUM(g.bonus_uses),0), "
+        "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" +
+            (kinds.empty() ? std::string("NULL") : kinds) +
+            ")), "
+            "(SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='approved') "
+            "FROM games g JOIN sessions s ON s.id=g.session_id WHERE g.player_id=?",
+        args, [&](const SqlRow& r) {
+            out.solo = {r.int32(0), r.int32(1), r.int32(2)};
+            out.followed = r.int32(3);
+            out.podiums = r.int32(4);
+            out.spins = r.int32(5);
+            out.messages = r.int32(6);
+            out.bonuses = r.int32(7);
+            out.videos = r.int32(8);
+            out.approved = r.int32(9);
+        });
     return out;
 }
 
 std::vector<bool> SqlStore::duelResults(Id player) {
     Conn c(*this);
     std::vector<bool> out;
-    c->each("SELECT CASE WHEN s.winner=? THEN 1 ELSE 0 END FROM sessions s JOIN games g ON g.session_id=s.id "
-            "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 ORDER BY s.last_move, s.id",
-            [&](const SqlRow& r) { out.push_back(r.boolean(0)); }, player, player);
+    c->each(
+        "SELECT CASE WHEN s.winner=? THEN 1 ELSE 0 END FROM sessions s JOIN games g ON g.session_id=s.id "
+        "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 ORDER BY s.last_move, s.id",
+        [&](const SqlRow& r) { out.push_back(r.boolean(0)); }, player, player);
     return out;
 }
 
@@ -214,30 +246,34 @@ AnswerTallyRow SqlStore::answerTallyOf(Id player) {
     Conn c(*this);
     AnswerTallyRow t;
     bool found = false;
-    c->each("SELECT answer_mark, right_answers, best_turn_run FROM badge_tallies WHERE player_id=?",
-            [&](const SqlRow& r) {
-                found = true;
-                t.mark = r.int64(0);
-                t.right = r.int32(1);
-                t.bestTurnRun = r.int32(2);
-            },
-            player);
+    c->each(
+        "SELECT answer_mark, right_answers, best_turn_run FROM badge_tallies WHERE player_id=?",
+        [&](const SqlRow& r) {
+            found = true;
+            t.mark = r.int64(0);
+            t.right = r.int32(1);
+            t.bestTurnRun = r.int32(2);
+        },
+        player);
     if (!found) return t;
-    c->each("SELECT category, right_answers FROM badge_category_tallies WHERE player_id=?",
-            [&](const SqlRow& r) { t.rightIn[r.text(0)] = r.int32(1); }, player);
+    c->each(
+        "SELECT category, right_answers FROM badge_category_tallies WHERE player_id=?",
+        [&](const SqlRow& r) { t.rightIn[r.text(0)] = r.int32(1); }, player);
     return t;
 }
 
 void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t) {
     Conn c(*this);
-    c->exec("INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
-            "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, "
-            "right_answers=excluded.right_answers, best_turn_run=excluded.best_turn_run",
-            player, t.mark, t.right, t.bestTurnRun);
+    c->exec(
+        "INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
+        "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, "
+        "right_answers=excluded.right_answers, best_turn_run=excluded.best_turn_run",
+        player, t.mark, t.right, t.bestTurnRun);
     for (const auto& [category, right] : t.rightIn)
-        c->exec("INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
-                "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
-                player, category, right);
+        c->exec(
+            "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
+            "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
+            player, category, right);
 }
 
 std::vector<PlayerAnswer> SqlStore::answersOfPlayerAfter(Id player, Id mark) {
@@ -245,13 +281,16 @@ std::vector<PlayerAnswer> SqlStore::answersOfPlayerAfter(Id player, Id mark) {
     // From a mark, walk the newest answers of everyone (few); from nothing, the player's games.
     const std::string join = mark > 0 ? dialect().forcedJoin : "JOIN";
     std::vector<PlayerAnswer> out;
-    c->each("SELECT a.id, a.game_id, a.question_id, a.correct, CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END "
-            "FROM answers a " + join + " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
+    c->each(
+        "SELECT a.id, a.game_id, a.question_id, a.correct, CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END "
+        "FROM answers a " +
+            join +
+            " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
             "WHERE a.id>? AND g.player_id=? ORDER BY a.id",
-            [&](const SqlRow& r) {
-                out.push_back({r.int64(0), r.int64(1), r.int64(2), r.boolean(3), r.boolean(4)});
-            },
-            mark, player);
+        [&](const SqlRow& r) {
+            out.push_back({r.int64(0), r.int64(1), r.int64(2), r.boolean(3), r.boolean(4)});
+        },
+        mark, player);
     return out;
 }
 
@@ -270,23 +309,29 @@ int SqlStore::spinsSince(Id player, Time since) {
 std::optional<DailyClaimRow> SqlStore::dailyClaim(Id player, long long day) {
     Conn c(*this);
     std::optional<DailyClaimRow> out;
-    c->each("SELECT player_id, day, credits, claimed FROM daily_claims WHERE player_id=? AND day=?",
-            [&](const SqlRow& r) { out = DailyClaimRow{r.int64(0), r.int64(1), r.int32(2), r.int64(3)}; }, player, day);
+    c->each(
+        "SELECT player_id, day, credits, claimed FROM daily_claims WHERE player_id=? AND day=?",
+        [&](const SqlRow& r) {
+            out = DailyClaimRow{r.int64(0), r.int64(1), r.int32(2), r.int64(3)};
+        },
+        player, day);
     return out;
 }
 
 void SqlStore::putDailyClaim(const DailyClaimRow& r) {
     Conn c(*this);
-    c->exec("INSERT INTO daily_claims (player_id, day, credits, claimed) VALUES (?,?,?,?) "
-            "ON CONFLICT(player_id, day) DO UPDATE SET credits=excluded.credits, claimed=excluded.claimed",
-            r.playerId, r.day, r.credits, r.claimed);
+    c->exec(
+        "INSERT INTO daily_claims (player_id, day, credits, claimed) VALUES (?,?,?,?) "
+        "ON CONFLICT(player_id, day) DO UPDATE SET credits=excluded.credits, claimed=excluded.claimed",
+        r.playerId, r.day, r.credits, r.claimed);
 }
 
 std::vector<long long> SqlStore::claimDays(Id player) {
     Conn c(*this);
     std::vector<long long> out;
-    c->each("SELECT day FROM daily_claims WHERE player_id=? ORDER BY day",
-            [&](const SqlRow& r) { out.push_back(r.int64(0)); }, player);
+    c->each(
+        "SELECT day FROM daily_claims WHERE player_id=? ORDER BY day",
+        [&](const SqlRow& r) { out.push_back(r.int64(0)); }, player);
     return out;
 }
 
@@ -298,7 +343,8 @@ void SqlStore::insertCredit(Id player, const std::string& kind, int quantity, Ti
 
 int SqlStore::creditsSince(Id player, const std::string& kind, Time since) {
     Conn c(*this);
-    return c->count("SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind=? AND created>=?", player, kind, since);
+    return c->count("SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind=? AND created>=?", player, kind,
+                    since);
 }
 
 void SqlStore::setAvailableReward(Id player, bool available) {
@@ -306,4 +352,4 @@ void SqlStore::setAvailableReward(Id player, bool available) {
     c->exec("UPDATE players SET available_reward=? WHERE id=?", available, player);
 }
 
-} // namespace quizserver
+}  // namespace quizserver

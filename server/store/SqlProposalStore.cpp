@@ -34,4 +34,4 @@ std::vector<ProposalRow> SqlStore::approvedProposals() {
     return proposalsTable().rows(*c, "WHERE status='approved' ORDER BY id");
 }
 
-} // namespace quizserver
+}  // namespace quizserver

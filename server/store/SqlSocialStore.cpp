@@ -19,8 +19,9 @@ bool SqlStore::blockedEitherWay(Id a, Id b) {
 
 bool SqlStore::addFollow(Id player, Id friendId, Time when) {
     Conn c(*this);
-    const bool added = c->exec("INSERT INTO follows (player_id, friend_id, created) VALUES (?,?,?) ON CONFLICT DO NOTHING",
-                               player, friendId, when) > 0;
+    const bool added =
+        c->exec("INSERT INTO follows (player_id, friend_id, created) VALUES (?,?,?) ON CONFLICT DO NOTHING", player,
+                friendId, when) > 0;
     c->exec("INSERT INTO follow_history (player_id, friend_id, created) VALUES (?,?,?) ON CONFLICT DO NOTHING", player,
             friendId, when);
     return added;
@@ -38,8 +39,8 @@ int SqlStore::followedEver(Id player) {
 
 void SqlStore::addBlock(Id player, Id blocked, Time when) {
     Conn c(*this);
-    c->exec("INSERT INTO blocks (player_id, blocked_id, created) VALUES (?,?,?) ON CONFLICT DO NOTHING", player, blocked,
-            when);
+    c->exec("INSERT INTO blocks (player_id, blocked_id, created) VALUES (?,?,?) ON CONFLICT DO NOTHING", player,
+            blocked, when);
 }
 
 void SqlStore::removeBlock(Id player, Id blocked) {
@@ -72,4 +73,4 @@ std::vector<Id> SqlStore::searchPlayers(const std::vector<std::string>& likePatt
     return out;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -118,9 +118,9 @@ public:
 protected:
     // The few phrases the engines spell differently.
     struct Dialect {
-        const char* forcedJoin;     // a join whose left side the planner must read first
-        const char* caseFoldedLike; // LIKE folding ASCII case
-        const char* nameIsNoCase;   // "name = ?", ASCII case folded
+        const char* forcedJoin;      // a join whose left side the planner must read first
+        const char* caseFoldedLike;  // LIKE folding ASCII case
+        const char* nameIsNoCase;    // "name = ?", ASCII case folded
     };
     explicit SqlStore(Dialect dialect) : dialect_(dialect) {}
 
@@ -148,4 +148,4 @@ private:
     Dialect dialect_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

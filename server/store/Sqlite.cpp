@@ -10,7 +10,7 @@ namespace {
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
     throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
-} // namespace
+}  // namespace
 
 SqliteStatement::SqliteStatement(SqliteDatabase& owner, std::string_view sql)
     : owner_(owner), db_(owner.handle()), sql_(sql), stmt_(owner.borrow(sql_)) {}
@@ -130,4 +130,4 @@ void SqliteDatabase::exec(std::string_view sql) {
 std::int64_t SqliteDatabase::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int SqliteDatabase::changes() const { return sqlite3_changes(db_); }
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,7 +36,9 @@ public:
 
     // True while a row is available.
     bool step();
-    void run() { while (step()) {} }
+    void run() {
+        while (step()) {}
+    }
     void reset();
 
     std::int64_t int64(int column) const;
@@ -77,4 +79,4 @@ private:
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -27,7 +27,7 @@ private:
     const SqliteStatement& s_;
 };
 
-} // namespace
+}  // namespace
 
 // The store's statements on the one connection, each prepared once and cached by its text.
 class SqliteConnection : public SqlConnection {
@@ -39,9 +39,9 @@ public:
         int i = 1;
         for (const auto& a : args) {
             switch (a.kind()) {
-            case SqlValue::Kind::Null: s.bindNull(i); break;
-            case SqlValue::Kind::Integer: s.bind(i, a.integer()); break;
-            case SqlValue::Kind::Text: s.bind(i, a.text()); break;
+                case SqlValue::Kind::Null: s.bindNull(i); break;
+                case SqlValue::Kind::Integer: s.bind(i, a.integer()); break;
+                case SqlValue::Kind::Text: s.bind(i, a.text()); break;
             }
             ++i;
         }
@@ -77,14 +77,14 @@ void tokenHashFunction(sqlite3_context* ctx, int, sqlite3_value** args) {
     const std::string hash = hashToken(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(args[0]))));
     sqlite3_result_text(ctx, hash.c_str(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
 }
-} // namespace
+}  // namespace
 
 SqliteStore::SqliteStore(const std::string& path, Sync sync)
     : SqlStore({"CROSS JOIN", "LIKE", "name=? COLLATE NOCASE"}),
       db_(std::make_unique<SqliteDatabase>(ownerOnly(path))),
       connection_(std::make_unique<SqliteConnection>(*db_)) {
-    sqlite3_create_function(db_->handle(), "token_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, tokenHashFunction,
-                            nullptr, nullptr);
+    sqlite3_create_function(db_->handle(), "token_hash", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            tokenHashFunction, nullptr, nullptr);
     db_->exec("PRAGMA journal_mode=WAL");
     db_->exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     db_->exec("PRAGMA foreign_keys=ON");
@@ -162,4 +162,4 @@ std::int64_t SqliteStore::writeCount() {
     return sqlite3_total_changes64(db_->handle()) + others;
 }
 
-} // namespace quizserver
+}  // namespace quizserver

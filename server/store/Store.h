@@ -43,4 +43,4 @@ public:
     virtual std::int64_t writeCount() = 0;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

@@ -27,7 +27,7 @@ void readInto(T& field, const SqlRow& r, int c) {
     else if constexpr (std::is_same_v<T, bool>) field = r.boolean(c);
     else field = static_cast<T>(r.int64(c));
 }
-} // namespace detail
+}  // namespace detail
 
 // column<&Row::field>("name"): a column kept in one field of the row.
 template <auto Field>
@@ -52,7 +52,8 @@ public:
             values += i > 1 ? ",?" : "?";
             sets += (i > 1 ? ", " : "") + std::string(columns_[i].name) + "=?";
         }
-        insert_ = "INSERT INTO " + name_ + " (" + insertList_ + ") VALUES (" + values + ") RETURNING " + columns_[0].name;
+        insert_ =
+            "INSERT INTO " + name_ + " (" + insertList_ + ") VALUES (" + values + ") RETURNING " + columns_[0].name;
         update_ = "UPDATE " + name_ + " SET " + sets + " WHERE " + columns_[0].name + "=?";
         select_ = "SELECT " + selectList_ + " FROM " + name_ + " ";
         // A plain insert of every column, the key too (for rows whose key is not generated).
@@ -95,13 +96,19 @@ public:
     template <class... A>
     std::vector<Row> rows(SqlConnection& c, std::string_view where, const A&... a) const {
         std::vector<Row> out;
-        c.each(select_ + std::string(where), [&](const SqlRow& r) { out.push_back(read(r)); }, a...);
+        c.each(
+            select_ + std::string(where), [&](const SqlRow& r) { out.push_back(read(r)); }, a...);
         return out;
     }
     template <class... A>
     std::optional<Row> one(SqlConnection& c, std::string_view where, const A&... a) const {
         std::optional<Row> out;
-        c.each(select_ + std::string(where), [&](const SqlRow& r) { if (!out) out = read(r); }, a...);
+        c.each(
+            select_ + std::string(where),
+            [&](const SqlRow& r) {
+                if (!out) out = read(r);
+            },
+            a...);
         return out;
     }
 
@@ -123,4 +130,4 @@ private:
     std::string select_;
 };
 
-} // namespace quizserver
+}  // namespace quizserver

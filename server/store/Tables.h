@@ -13,4 +13,4 @@ const Table<AnswerRow>& answersTable();
 const Table<MessageRow>& messagesTable();
 const Table<ProposalRow>& proposalsTable();
 
-} // namespace quizserver
+}  // namespace quizserver

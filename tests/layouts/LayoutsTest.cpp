@@ -27,8 +27,7 @@ namespace {
 class Layouts : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("quiz-layouts-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("quiz-layouts-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         engine::Settings::open(dir_);
         engine::SecretStore::open(dir_);
@@ -83,7 +82,8 @@ void collectTypes(const nlohmann::json& node, std::set<std::string>& out) {
     if (node.is_object()) {
         if (auto it = node.find("components"); it != node.end() && it->is_array())
             for (const auto& c : *it)
-                if (c.is_object() && c.contains("type") && c["type"].is_string()) out.insert(c["type"].get<std::string>());
+                if (c.is_object() && c.contains("type") && c["type"].is_string())
+                    out.insert(c["type"].get<std::string>());
         for (const auto& [key, value] : node.items()) collectTypes(value, out);
     } else if (node.is_array()) {
         for (const auto& v : node) collectTypes(v, out);
@@ -101,7 +101,8 @@ TEST(LayoutTypes, EveryComponentTypeNamedInAnAssetIsRegistered) {
         ASSERT_FALSE(json.is_discarded()) << entry.path() << " is not JSON";
         collectTypes(json, types);
     }
-    EXPECT_TRUE(types.count("LoginScript") && types.count("LoadPopup")) << "no layout types found under " QUIZ_ASSETS_DIR;
+    EXPECT_TRUE(types.count("LoginScript") && types.count("LoadPopup"))
+        << "no layout types found under " QUIZ_ASSETS_DIR;
     for (const std::string& type : types)
         EXPECT_NE(engine::ComponentRegistry::find(type), nullptr) << type << " is named in a layout but not registered";
 }

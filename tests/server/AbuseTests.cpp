@@ -20,7 +20,8 @@ struct Racing {
         id = std::stoll(server.call("GET", "players/infos", me).body["identifier"].get<std::string>());
     }
     // Sends every request at once, from one thread each; the statuses, in request order.
-    std::vector<int> race(const std::vector<std::pair<std::string, std::string>>& requests, const std::string& method = "POST") {
+    std::vector<int> race(const std::vector<std::pair<std::string, std::string>>& requests,
+                          const std::string& method = "POST") {
         std::vector<int> statuses(requests.size());
         std::latch go(static_cast<std::ptrdiff_t>(requests.size()));
         std::vector<std::thread> threads;
@@ -75,11 +76,16 @@ TEST(Races, OneQuestionIsAnsweredOnceAndBonusesNeverOverdrawTheBalance) {
     Racing r;
     r.server.world.setLives(r.id, 5);
     auto solo = [&] {
-        const json s = r.server.call("POST", "games/create", r.me, R"({"type":"SOLO","solo_request":{"category":"geography"}})").body;
+        const json s =
+            r.server.call("POST", "games/create", r.me, R"({"type":"SOLO","solo_request":{"category":"geography"}})")
+                .body;
         const std::string sid = std::to_string(s["session_id"].get<int>());
         const json q = r.server.call("GET", "games/" + sid + "/question", r.me).body;
-        return json{{"game_id", s["games"][0]["identifier"]}, {"session_id", s["session_id"]},
-                    {"question_id", q["question_id"]}, {"response", q["correct_answer"]}, {"duration", 5}};
+        return json{{"game_id", s["games"][0]["identifier"]},
+                    {"session_id", s["session_id"]},
+                    {"question_id", q["question_id"]},
+                    {"response", q["correct_answer"]},
+                    {"duration", 5}};
     };
     const json answer = solo();
     const auto statuses = r.race("POST", "games/response", answer.dump());
@@ -102,7 +108,10 @@ TEST(Races, OneQuestionIsAnsweredOnceAndBonusesNeverOverdrawTheBalance) {
 
 TEST(Numbers, OutOfRangeInEveryNumericFieldIs400) {
     Racing r;
-    struct Field { std::string method, path, field; json base; };
+    struct Field {
+        std::string method, path, field;
+        json base;
+    };
     const std::vector<Field> fields = {
         {"POST", "games/response", "game_id", json::object()},
         {"POST", "games/response", "session_id", json::object()},
@@ -130,5 +139,5 @@ TEST(Numbers, OutOfRangeInEveryNumericFieldIs400) {
     EXPECT_EQ(r.infos(), before);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

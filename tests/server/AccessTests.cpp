@@ -21,12 +21,15 @@ struct DuelFixture {
         stranger = server.guestToken("acc-stranger");
         aId = server.call("GET", "players/infos", a).body["identifier"];
         bId = server.call("GET", "players/infos", b).body["identifier"];
-        const json duel = server.call("POST", "games/create", a,
-                                      json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump())
-                              .body;
+        const json duel =
+            server
+                .call("POST", "games/create", a,
+                      json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump())
+                .body;
         sid = std::to_string(duel["session_id"].get<int>());
         gameA = duel["games"][0]["identifier"];
-        const json chat = server.call("POST", "/chat", a, json{{"game_session_id", std::stoi(sid)}, {"text", "hi"}}.dump()).body;
+        const json chat =
+            server.call("POST", "/chat", a, json{{"game_session_id", std::stoi(sid)}, {"text", "hi"}}.dump()).body;
         mid = chat["messages"][0]["message_id"];
     }
     json session() { return server.call("GET", "games/" + sid, a).body; }
@@ -36,13 +39,19 @@ TEST(Access, StrangersCannotTouchASession) {
     DuelFixture f;
     const json before = f.session();
     const json q = f.server.call("GET", "games/" + f.sid + "/question", f.a).body;
-    struct Case { const char* what; std::string method, path, body; };
+    struct Case {
+        const char* what;
+        std::string method, path, body;
+    };
     const std::vector<Case> cases = {
         {"read", "GET", "games/" + f.sid, ""},
         {"question", "GET", "games/" + f.sid + "/question", ""},
         {"answer", "POST", "games/response",
-         json{{"game_id", f.gameA}, {"session_id", std::stoi(f.sid)}, {"question_id", q["question_id"]},
-              {"response", q["correct_answer"]}}.dump()},
+         json{{"game_id", f.gameA},
+              {"session_id", std::stoi(f.sid)},
+              {"question_id", q["question_id"]},
+              {"response", q["correct_answer"]}}
+             .dump()},
         {"delete", "DELETE", "games/" + f.sid, "{}"},
         {"poke", "GET", "games/" + f.sid + "/player/" + f.aId + "/poke", ""},
         {"write", "POST", "/chat", json{{"game_session_id", std::stoi(f.sid)}, {"text", "spam"}}.dump()},
@@ -63,15 +72,31 @@ TEST(Access, StrangersCannotTouchASession) {
 TEST(Access, CallsWithoutAKnownTokenGet401AndPlayerIdChangesNothing) {
     DuelFixture f;
     const std::vector<std::pair<std::string, std::string>> calls = {
-        {"GET", "players/infos"},      {"PUT", "players/country"},   {"PUT", "players/picture"},
-        {"PUT", "players/change_login"}, {"PUT", "players/devices"}, {"PUT", "/players/update_profil"},
-        {"GET", "/players/friends"},   {"GET", "avatars"},           {"GET", "countries"},
-        {"GET", "languages/"},         {"GET", "/categories"},       {"GET", "categories/daily"},
-        {"POST", "games/create"},      {"POST", "games/response"},   {"GET", "games/" + f.sid + "/question"},
-        {"GET", "games"},              {"GET", "games/" + f.sid},    {"DELETE", "games/" + f.sid},
-        {"GET", "games/" + f.sid + "/player/" + f.aId + "/poke"},    {"POST", "/chat"},
-        {"POST", "chat/gameSession/" + f.sid + "/message/1/seen"},   {"POST", "/app_open"},
-        {"POST", "/ad/impression"},    {"POST", "/ad/click"},        {"GET", "facebook/login"},
+        {"GET", "players/infos"},
+        {"PUT", "players/country"},
+        {"PUT", "players/picture"},
+        {"PUT", "players/change_login"},
+        {"PUT", "players/devices"},
+        {"PUT", "/players/update_profil"},
+        {"GET", "/players/friends"},
+        {"GET", "avatars"},
+        {"GET", "countries"},
+        {"GET", "languages/"},
+        {"GET", "/categories"},
+        {"GET", "categories/daily"},
+        {"POST", "games/create"},
+        {"POST", "games/response"},
+        {"GET", "games/" + f.sid + "/question"},
+        {"GET", "games"},
+        {"GET", "games/" + f.sid},
+        {"DELETE", "games/" + f.sid},
+        {"GET", "games/" + f.sid + "/player/" + f.aId + "/poke"},
+        {"POST", "/chat"},
+        {"POST", "chat/gameSession/" + f.sid + "/message/1/seen"},
+        {"POST", "/app_open"},
+        {"POST", "/ad/impression"},
+        {"POST", "/ad/click"},
+        {"GET", "facebook/login"},
     };
     for (const std::string token : {"", "not-a-token"}) {
         for (const auto& [method, path] : calls) {
@@ -116,7 +141,11 @@ TEST(BadInput, GetsAClearErrorAndChangesNothing) {
     DuelFixture f;
     const json before = f.session();
     const std::string big(70 * 1024, 'x');
-    struct Case { const char* what; std::string method, path, body; int status; };
+    struct Case {
+        const char* what;
+        std::string method, path, body;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"not JSON", "POST", "guest/login", "{bad", 400},
         {"a JSON list", "POST", "guest/login", "[1,2]", 400},
@@ -135,9 +164,11 @@ TEST(BadInput, GetsAClearErrorAndChangesNothing) {
         {"unknown game", "POST", "games/response", R"({"game_id":424242,"question_id":1})", 404},
         {"unknown session", "GET", "games/424242", "", 404},
         {"session id not a number", "GET", "games/abc", "", 404},
-        {"unknown opponent", "POST", "games/create", R"({"type":"MULTIPLAYER","multiplayer_request":{"opponent_id":"42424"}})", 404},
+        {"unknown opponent", "POST", "games/create",
+         R"({"type":"MULTIPLAYER","multiplayer_request":{"opponent_id":"42424"}})", 404},
         {"empty chat text", "POST", "/chat", json{{"game_session_id", std::stoi(f.sid)}, {"text", "   "}}.dump(), 400},
-        {"chat text too long", "POST", "/chat", json{{"game_session_id", std::stoi(f.sid)}, {"text", std::string(501, 'a')}}.dump(), 400},
+        {"chat text too long", "POST", "/chat",
+         json{{"game_session_id", std::stoi(f.sid)}, {"text", std::string(501, 'a')}}.dump(), 400},
         {"chat in an unknown session", "POST", "/chat", R"({"game_session_id":424242,"text":"hi"})", 404},
         {"seen of an unknown message", "POST", "chat/gameSession/" + f.sid + "/message/424242/seen", "{}", 404},
         {"device without push token", "PUT", "players/devices", "{}", 400},
@@ -149,7 +180,8 @@ TEST(BadInput, GetsAClearErrorAndChangesNothing) {
         // Sign-in reads its token from the body, and from the header only when the body has none.
         const auto r = f.server.call(c.method, c.path, c.path == "guest/login" ? "" : f.a, c.body);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.raw;
-        EXPECT_TRUE(r.body.is_object() && r.body.contains("error") && r.body["error"].is_string()) << c.what << ": " << r.raw;
+        EXPECT_TRUE(r.body.is_object() && r.body.contains("error") && r.body["error"].is_string())
+            << c.what << ": " << r.raw;
     }
     EXPECT_EQ(f.session(), before);
     // Keys a record does not declare are ignored.
@@ -167,5 +199,5 @@ TEST(Restart, PlayersAndGamesSurviveAServerRestart) {
     EXPECT_EQ(f.server.call("GET", "games", f.b).body.size(), 1u);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

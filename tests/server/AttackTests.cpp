@@ -82,12 +82,14 @@ TEST(AdminRole, NoNameOrSocialIdentityCanBeClaimed) {
     const std::string adminId = std::to_string(admin.id);
 
     // Someone else asks the stand-in for the administrator's name, in any spelling.
-    for (const std::string body : {R"({"name":"Admin"})", R"({"name":" admin "})", R"({"name":"ADMIN","email":"x@y.z"})"}) {
+    for (const std::string body :
+         {R"({"name":"Admin"})", R"({"name":" admin "})", R"({"name":"ADMIN","email":"x@y.z"})"}) {
         const auto r = server.call("POST", "social/token", "", body);
         EXPECT_EQ(r.status, 409) << body << ": " << r.raw;
     }
     // The operator's key signs in to the administrator's own account.
-    const auto key = server.call("POST", "social/token", "", json{{"name", "Admin"}, {"email", " " + admin.key + " "}}.dump());
+    const auto key =
+        server.call("POST", "social/token", "", json{{"name", "Admin"}, {"email", " " + admin.key + " "}}.dump());
     ASSERT_EQ(key.status, 200) << key.raw;
     const auto login = server.call("GET", "facebook/login", key.body["access_token"]);
     EXPECT_EQ(login.body["identifier"], adminId);
@@ -95,7 +97,8 @@ TEST(AdminRole, NoNameOrSocialIdentityCanBeClaimed) {
 
     // A player who renames themselves, or takes a fresh social name, is no administrator.
     const std::string guest = server.guestToken("pretender");
-    EXPECT_EQ(server.call("PUT", "players/update_profil", guest, R"({"player_name":"Admin"})").body["roles"], json::array());
+    EXPECT_EQ(server.call("PUT", "players/update_profil", guest, R"({"player_name":"Admin"})").body["roles"],
+              json::array());
     const auto fresh = server.call("POST", "social/token", "", R"({"name":"Mallory"})");
     ASSERT_EQ(fresh.status, 200);
     const auto mallory = server.call("GET", "facebook/login", fresh.body["access_token"]);
@@ -124,7 +127,8 @@ TEST(Nuisance, ABlockedPlayerCannotPokeAndProposalsWaitingForReviewAreBounded) {
     EXPECT_EQ(statusOf([&] { w.s().games.poke(a, sid, std::to_string(b), "en"); }), 403);
 
     ProposalInput in{0, "music", "Paris", {"Rome", "Oslo", "Lima"}, "fr", "Capitale ?", "fr", ""};
-    for (int i = 0; i < proposal::kPendingPerPlayer; ++i) EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
+    for (int i = 0; i < proposal::kPendingPerPlayer; ++i)
+        EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
     EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 429);
     EXPECT_EQ(statusOf([&] { w.s().proposals.submit(b, in); }), 200);  // others still propose
     // A reviewed proposal makes room again, and an edit of a waiting one is no new proposal.
@@ -137,5 +141,5 @@ TEST(Nuisance, ABlockedPlayerCannotPokeAndProposalsWaitingForReviewAreBounded) {
     EXPECT_EQ(statusOf([&] { w.s().proposals.submit(a, in); }), 200);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -31,7 +31,8 @@ TEST(QuestionBank, ReadersSeeWholeQuestionsWhileQuestionsAreAdded) {
                 for (const auto* q : pool)
                     if (q->fr.question.empty() || bank.byNumber(q->number) != q) ++bad;
                 if (pool.size() < before || pool.size() > before + kAdded) ++bad;
-                if (!bank.inCategory("history", "en").empty() && bank.inCategory("history", "en").size() != before) ++bad;
+                if (!bank.inCategory("history", "en").empty() && bank.inCategory("history", "en").size() != before)
+                    ++bad;
             }
         });
     for (int i = 0; i < kAdded; ++i) {
@@ -63,9 +64,15 @@ TEST(QuestionBank, SkipsAndReportsBadOrDuplicatedEntries) {
     EXPECT_EQ(report.loaded, 2);
     ASSERT_NE(bank.byNumber(bank.inCategory("science").at(0)->number), nullptr);
     const std::vector<std::string> expected = {
-        "broken.json: not JSON",        "sci-t01: repeated id",           "sci-t03: repeated question text",
-        "sci-t04: the same answer twice", "sci-t05: unknown category",    "sci-t06: bad picture path",
-        "sci-t07: difficulty",          "sci-t08: missing language block", "sci-t09: needs exactly three",
+        "broken.json: not JSON",
+        "sci-t01: repeated id",
+        "sci-t03: repeated question text",
+        "sci-t04: the same answer twice",
+        "sci-t05: unknown category",
+        "sci-t06: bad picture path",
+        "sci-t07: difficulty",
+        "sci-t08: missing language block",
+        "sci-t09: needs exactly three",
         "science.json[9]: not an object",
     };
     ASSERT_EQ(report.problems.size(), expected.size());
@@ -96,7 +103,8 @@ TEST(QuestionBank, ShippedBankIsCleanAndLargeEnough) {
             if (!q->picture) continue;
             const std::string path = q->picture->rfind("flags/", 0) == 0
                                          ? std::string(QUIZ_ASSETS_DIR) + "/resources/" + *q->picture
-                                         : std::string(QUIZ_ASSETS_DIR) + "/server/pictures/" + q->picture->substr(q->picture->find('/') + 1);
+                                         : std::string(QUIZ_ASSETS_DIR) + "/server/pictures/" +
+                                               q->picture->substr(q->picture->find('/') + 1);
             EXPECT_TRUE(std::filesystem::is_regular_file(path)) << q->textId << ": " << *q->picture;
         }
     }
@@ -135,5 +143,5 @@ TEST(QuestionBank, ShippedCategoryIsPlayedThroughBeforeAnyQuestionComesAgain) {
     }
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -35,7 +35,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("connect failed");
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("connect failed");
     }
     ~Raw() {
         if (fd_ >= 0) ::close(fd_);
@@ -239,15 +240,18 @@ TEST(Connections, RequestsTheCoreRefusesItself) {
     };
     const std::vector<Case> cases = {
         {"header over its size limit", get("country_by_ip/", "x-big: " + std::string(20000, 'a') + "\r\n"), 400},
-        {"too many header fields", [] {
+        {"too many header fields",
+         [] {
              std::string h;
              for (int i = 0; i < 120; ++i) h += "x-f" + std::to_string(i) + ": v\r\n";
              return get("country_by_ip/", h);
-         }(), 400},
+         }(),
+         400},
         {"target too long", get("country_by_ip/?" + std::string(9000, 'q')), 414},
         {"not HTTP", "HELLO THERE\r\n\r\n", 400},
         {"chunked body over the route's limit",
-         "POST /chat HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n11800\r\n" + std::string(0x11800, 'x') + "\r\n0\r\n\r\n",
+         "POST /chat HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n11800\r\n" + std::string(0x11800, 'x') +
+             "\r\n0\r\n\r\n",
          413},
         {"declared body over every limit", "POST /chat HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n", 413},
     };
@@ -265,8 +269,10 @@ TEST(Connections, RequestsTheCoreRefusesItself) {
     {
         Raw r(server.port);
         const std::string body = R"({"firebase_token":"continued"})";
-        r.send("POST /guest/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
-               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+        r.send(
+            "POST /guest/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+            "Content-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n");
         ASSERT_TRUE(r.readUntil("100 Continue\r\n\r\n"));
         r.send(body);
         ASSERT_TRUE(r.readUntil("HTTP/1.1 200"));
@@ -308,5 +314,5 @@ TEST(Connections, RequestsTheCoreRefusesItself) {
     EXPECT_EQ(many.front()->reply(), 200);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

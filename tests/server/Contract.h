@@ -11,4 +11,4 @@ namespace quizserver::test {
 std::string contractProblem(const nlohmann::json& value, const std::string& name);
 std::string listProblem(const nlohmann::json& value, const std::string& name);
 
-} // namespace quizserver::test
+}  // namespace quizserver::test

@@ -40,8 +40,11 @@ TEST_F(Contract, PlayerReplies) {
     p = ok("PUT", "players/picture", me, json{{"picture", url}}.dump());
     EXPECT_EQ(contractProblem(p, "Player"), "");
     EXPECT_EQ(p["picture"], url);
-    const json device = {{"device_type", "Unknown"}, {"firebase_id", "push-1"}, {"language", "fr"},
-                         {"os_version", "Linux"}, {"app_version", "0.1.0"}};
+    const json device = {{"device_type", "Unknown"},
+                         {"firebase_id", "push-1"},
+                         {"language", "fr"},
+                         {"os_version", "Linux"},
+                         {"app_version", "0.1.0"}};
     EXPECT_EQ(contractProblem(ok("PUT", "players/devices", me, device.dump()), "Player"), "");
     p = ok("PUT", "/players/update_profil", me, json{{"player_name", "Zoé"}, {"url_image", url}}.dump());
     EXPECT_EQ(contractProblem(p, "Player"), "");
@@ -66,7 +69,8 @@ TEST_F(Contract, PlayerReplies) {
 
 TEST_F(Contract, OwnRecordCarriesItsPlacesInTheOverallAndCountryLeaderboards) {
     auto guest = [&](const std::string& token, const char* country, int exp) {
-        const json body = {{"avatar_id", ""}, {"country_id", country}, {"firebase_token", token}, {"name", ""}, {"email", ""}};
+        const json body = {
+            {"avatar_id", ""}, {"country_id", country}, {"firebase_token", token}, {"name", ""}, {"email", ""}};
         const Id id = std::stoll(ok("POST", "guest/login", "", body.dump())["identifier"].get<std::string>());
         PlayerRow row = *server.world.store().findPlayer(id);
         row.exp = exp;
@@ -86,9 +90,13 @@ TEST_F(Contract, OwnRecordCarriesItsPlacesInTheOverallAndCountryLeaderboards) {
             if (board[i]["identifier"] == identifier) return std::to_string(i + 1);
         return std::string("absent");
     };
-    struct Case { const char* token; json countryRank; };
+    struct Case {
+        const char* token;
+        json countryRank;
+    };
     const Case cases[] = {
-        {"fr-top", "1"}, {"de-mid", "1"}, {"fr-tie-first", "2"}, {"fr-tie-second", "3"}, {"de-low", "2"}, {"nowhere", nullptr},
+        {"fr-top", "1"},        {"de-mid", "1"}, {"fr-tie-first", "2"},
+        {"fr-tie-second", "3"}, {"de-low", "2"}, {"nowhere", nullptr},
     };
     for (const auto& c : cases) {
         const json p = ok("GET", "players/infos", c.token);
@@ -134,8 +142,9 @@ TEST_F(Contract, GameAndChatReplies) {
     const std::string b = server.guestToken("contract-b");
     const std::string bId = ok("GET", "players/infos", b)["identifier"];
 
-    json solo = ok("POST", "games/create", a,
-                   R"({"multiplayer_request":{"opponent_id":""},"solo_request":{"category":"geography"},"type":"SOLO"})");
+    json solo =
+        ok("POST", "games/create", a,
+           R"({"multiplayer_request":{"opponent_id":""},"solo_request":{"category":"geography"},"type":"SOLO"})");
     ASSERT_EQ(contractProblem(solo, "GameSession"), "");
     EXPECT_EQ(solo["games"].size(), 1u);
     EXPECT_TRUE(solo["deleted_date"].is_null());
@@ -143,17 +152,23 @@ TEST_F(Contract, GameAndChatReplies) {
     const json q = ok("GET", "games/" + std::to_string(soloId) + "/question", a);
     ASSERT_EQ(contractProblem(q, "Question"), "");
     EXPECT_EQ(q["incorrect_answers"].size(), 3u);
-    const json answer = {{"price_bonus", json::array()}, {"correct", false}, {"duration", 3},
-                         {"game_id", solo["games"][0]["identifier"]}, {"session_id", soloId},
-                         {"question_id", q["question_id"]}, {"response", q["correct_answer"]}};
+    const json answer = {{"price_bonus", json::array()},
+                         {"correct", false},
+                         {"duration", 3},
+                         {"game_id", solo["games"][0]["identifier"]},
+                         {"session_id", soloId},
+                         {"question_id", q["question_id"]},
+                         {"response", q["correct_answer"]}};
     solo = ok("POST", "games/response", a, answer.dump());
     ASSERT_EQ(contractProblem(solo, "GameSession"), "");
     EXPECT_EQ(solo["games"][0]["score"], 1);  // judged right although the client said false
     EXPECT_EQ(solo["games"][0]["question_result_responses"].size(), 1u);
 
     json duel = ok("POST", "games/create", a,
-                   json{{"multiplayer_request", {{"opponent_id", bId}}}, {"solo_request", {{"category", ""}}},
-                        {"type", "MULTIPLAYER"}}.dump());
+                   json{{"multiplayer_request", {{"opponent_id", bId}}},
+                        {"solo_request", {{"category", ""}}},
+                        {"type", "MULTIPLAYER"}}
+                       .dump());
     ASSERT_EQ(contractProblem(duel, "GameSession"), "");
     EXPECT_EQ(duel["games"].size(), 2u);
     EXPECT_FALSE(duel["deleted_date"].is_null());
@@ -166,8 +181,12 @@ TEST_F(Contract, GameAndChatReplies) {
     const std::string aId = ok("GET", "players/infos", a)["identifier"];
     EXPECT_EQ(contractProblem(ok("GET", "games/" + sid + "/player/" + aId + "/poke", b), "GameSession"), "");
     json chat = ok("POST", "/chat", a,
-                   json{{"game_session_id", duel["session_id"]}, {"date", ""}, {"sender_id", ""}, {"receiver_id", ""},
-                        {"text", "  Bonne chance !  "}}.dump());
+                   json{{"game_session_id", duel["session_id"]},
+                        {"date", ""},
+                        {"sender_id", ""},
+                        {"receiver_id", ""},
+                        {"text", "  Bonne chance !  "}}
+                       .dump());
     ASSERT_EQ(contractProblem(chat, "GameSession"), "");
     ASSERT_EQ(chat["messages"].size(), 1u);
     EXPECT_EQ(chat["messages"][0]["text"], "Bonne chance !");
@@ -194,8 +213,8 @@ TEST_F(Contract, ThePrivacyPageIsServedAsHtml) {
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
     EXPECT_NE(page.raw.find("Politique de confidentialité"), std::string::npos);
     EXPECT_NE(page.raw.find("Privacy policy"), std::string::npos);
-    for (const char* path : {"static/missing.html", "static/.privacy.html", "static/privacy.txt", "static/..%2Fprivacy.html",
-                             "static/avatars/privacy.html"})
+    for (const char* path : {"static/missing.html", "static/.privacy.html", "static/privacy.txt",
+                             "static/..%2Fprivacy.html", "static/avatars/privacy.html"})
         EXPECT_EQ(server.call("GET", path).status, 404) << path;
 }
 
@@ -203,8 +222,13 @@ TEST_F(Contract, QuestionPicturesAndAvatarsAreAbsoluteUrlsServedAsImages) {
     const std::string me = server.guestToken("pics");
     const json avatars = ok("GET", "avatars", me);
     ASSERT_GE(avatars.size(), 4u);
-    for (const auto& a : avatars) EXPECT_EQ(a["url"].get<std::string>().rfind("https://quiz.test/static/avatars/", 0), 0u);
-    struct Case { std::string path; int status; std::string type; };
+    for (const auto& a : avatars)
+        EXPECT_EQ(a["url"].get<std::string>().rfind("https://quiz.test/static/avatars/", 0), 0u);
+    struct Case {
+        std::string path;
+        int status;
+        std::string type;
+    };
     const std::vector<Case> cases = {
         {"static/avatars/avatar-01.svg", 200, "image/svg+xml"},
         {"/static/avatars/avatar-04.png", 200, "image/png"},
@@ -235,12 +259,15 @@ TEST_F(Contract, QuestionPicturesAndAvatarsAreAbsoluteUrlsServedAsImages) {
                 sawPicture = true;
             }
             ok("POST", "games/response", me,
-               json{{"game_id", s["games"][0]["identifier"]}, {"question_id", q["question_id"]},
-                    {"response", q["correct_answer"]}, {"duration", 1}}.dump());
+               json{{"game_id", s["games"][0]["identifier"]},
+                    {"question_id", q["question_id"]},
+                    {"response", q["correct_answer"]},
+                    {"duration", 1}}
+                   .dump());
         }
     }
     EXPECT_TRUE(sawPicture);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -35,8 +35,8 @@ public:
     int start() {
         const std::string log = (dataDir_ / "server.log").string();
         std::remove(log.c_str());
-        std::vector<std::string> args = {QUIZ_SERVER_BIN, "--data-dir", dataDir_.string(), "--plain-http",
-                                         "--listen", "127.0.0.1:0", "--assets", QUIZ_ASSETS_DIR, "--threads", "16"};
+        std::vector<std::string> args = {QUIZ_SERVER_BIN, "--data-dir", dataDir_.string(), "--plain-http", "--listen",
+                                         "127.0.0.1:0",   "--assets",   QUIZ_ASSETS_DIR,   "--threads",    "16"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -87,7 +87,8 @@ struct Http {
         cli.set_read_timeout(5);
     }
     // 0 when there was no reply at all.
-    Response call(const std::string& method, const std::string& path, const std::string& token, const std::string& body = "") {
+    Response call(const std::string& method, const std::string& path, const std::string& token,
+                  const std::string& body = "") {
         httplib::Headers h{{"language", "en"}, {"access_token", token}};
         httplib::Result r = method == "GET"      ? cli.Get(path, h)
                             : method == "POST"   ? cli.Post(path, h, body, "application/json")
@@ -162,7 +163,8 @@ void writeUntilKilled(int port, const std::string& token, const std::string& opp
         const std::string path = "games/" + std::to_string(sid);
         acks.add([token, path](Http& h) { return h.call("GET", path, token).status == 200 ? "" : path + " is gone"; });
         for (int answered = 0; answered < 10;) {
-            r = http.call("POST", "chat", token, json{{"game_session_id", sid}, {"text", "move " + std::to_string(answered)}}.dump());
+            r = http.call("POST", "chat", token,
+                          json{{"game_session_id", sid}, {"text", "move " + std::to_string(answered)}}.dump());
             if (!ok(r)) return;
             const json id = r.body["messages"].back()["message_id"];
             acks.add([token, path, id](Http& h) {
@@ -174,13 +176,18 @@ void writeUntilKilled(int port, const std::string& token, const std::string& opp
             const auto q = http.call("GET", path + "/question", token);
             if (!ok(q)) return;
             r = http.call("POST", "games/response", token,
-                          json{{"game_id", game}, {"session_id", sid}, {"question_id", q.body["question_id"]},
-                               {"response", q.body["correct_answer"]}, {"duration", 4}}.dump());
+                          json{{"game_id", game},
+                               {"session_id", sid},
+                               {"question_id", q.body["question_id"]},
+                               {"response", q.body["correct_answer"]},
+                               {"duration", 4}}
+                              .dump());
             if (!ok(r)) return;
             ++answered;
             acks.add([token, path, answered](Http& h) {
                 const auto s = h.call("GET", path, token);
-                return s.status == 200 && s.body["games"][0]["question_result_responses"].size() >= static_cast<size_t>(answered)
+                return s.status == 200 &&
+                               s.body["games"][0]["question_result_responses"].size() >= static_cast<size_t>(answered)
                            ? ""
                            : "an answer in " + path + " is gone";
             });
@@ -233,5 +240,5 @@ TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreStaysSound) {
     EXPECT_GT(verified, static_cast<size_t>(kRounds * kClients));  // the rounds did write
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

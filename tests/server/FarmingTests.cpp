@@ -63,7 +63,12 @@ TEST(Farming, SoloGamesAreInTheCategoryOfTheDayOrTheOneJustRolledOver) {
     const std::string today = Catalog::dailyId(w.clock.now());
     const std::string tomorrow = Catalog::dailyId(midnight);
     ASSERT_NE(today, tomorrow);
-    struct Case { const char* what; Time at; std::string category; int status; };
+    struct Case {
+        const char* what;
+        Time at;
+        std::string category;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"today's", w.clock.now(), today, 200},
         {"another", w.clock.now(), tomorrow, 400},
@@ -90,7 +95,8 @@ TEST(Farming, AnswersSoonerThanReadingEarnNothingWhileAPlayersPaceEarnsInFull) {
         const QuestionView q = w.s().games.question(me, sid, "en");
         w.clock.advance(after);
         const int coins = w.s().players.view(me, true, "en").row.coins;
-        const auto reply = w.s().games.answer(me, {game, sid, q.number, q.correct, static_cast<int>(after), std::move(prices)}, "en");
+        const auto reply =
+            w.s().games.answer(me, {game, sid, q.number, q.correct, static_cast<int>(after), std::move(prices)}, "en");
         return std::pair{World::gameOf(reply, me).game.score, w.s().players.view(me, true, "en").row.coins - coins};
     };
     // A script answering within the second its question came: the answer counts, with no coins.
@@ -109,5 +115,5 @@ TEST(Farming, AnswersSoonerThanReadingEarnNothingWhileAPlayersPaceEarnsInFull) {
     EXPECT_EQ(score, 10);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

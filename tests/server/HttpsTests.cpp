@@ -11,7 +11,8 @@ namespace {
 
 TEST(Https, ServesTheApiWithAVerifiedCertificate) {
     TempDir certs;
-    const std::string cmd = std::string(QUIZ_SERVER_SCRIPTS_DIR) + "/make-certs.sh '" + certs.path().string() + "' >/dev/null";
+    const std::string cmd =
+        std::string(QUIZ_SERVER_SCRIPTS_DIR) + "/make-certs.sh '" + certs.path().string() + "' >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     HttpOptions o{(certs.path() / "server.pem").string(), (certs.path() / "server.key").string(), 8, 4, 64 * 1024};
     LiveServer server(o);
@@ -32,5 +33,5 @@ TEST(Https, ServesTheApiWithAVerifiedCertificate) {
     EXPECT_FALSE(stranger.Get("/country_by_ip/"));
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

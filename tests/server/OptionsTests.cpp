@@ -13,7 +13,11 @@ std::optional<Options> parse(std::vector<std::string> args, std::string& error, 
 }
 
 TEST(Options, CommandLine) {
-    struct Case { std::vector<std::string> args; bool ok; const char* errorPart; };
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* errorPart;
+    };
     const std::vector<Case> cases = {
         {{"--data-dir", "d", "--plain-http"}, true, ""},
         {{"--plain-http"}, false, "--data-dir"},
@@ -60,5 +64,5 @@ TEST(Options, CommandLine) {
     EXPECT_NE(help.find("--data-dir"), std::string::npos);
 }
 
-} // namespace
-} // namespace quizserver
+}  // namespace
+}  // namespace quizserver

@@ -20,15 +20,21 @@ struct Players2 {
         bId = server.call("GET", "players/infos", b).body["identifier"];
         admin = server.adminToken();
     }
-    json ok(const std::string& method, const std::string& path, const std::string& token, const std::string& body = "") {
+    json ok(const std::string& method, const std::string& path, const std::string& token,
+            const std::string& body = "") {
         const auto r = server.call(method, path, token, body);
         EXPECT_EQ(r.status, 200) << method << " " << path << ": " << r.raw;
         return r.body;
     }
     std::string proposal(const std::string& name = "Capitale ?") const {
-        return json{{"questionId", 0}, {"category_id", "history"}, {"correct_answer", {{"name", "Paris"}}},
+        return json{{"questionId", 0},
+                    {"category_id", "history"},
+                    {"correct_answer", {{"name", "Paris"}}},
                     {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
-                    {"countries", "fr;be"}, {"name", name}, {"language", "fr"}, {"picture", "data:image/jpeg;base64,"}}
+                    {"countries", "fr;be"},
+                    {"name", name},
+                    {"language", "fr"},
+                    {"picture", "data:image/jpeg;base64,"}}
             .dump();
     }
 };
@@ -37,7 +43,11 @@ TEST(ProgressionContract, EveryReplyHasItsRecordShape) {
     Players2 f;
     const std::string follow = json{{"friend_id", f.bId}}.dump();
     const std::string block = json{{"player_id", f.aId}, {"blocked_player_id", f.bId}}.dump();
-    struct Case { std::string method, path, token, body, record; bool list; size_t atLeast; };
+    struct Case {
+        std::string method, path, token, body, record;
+        bool list;
+        size_t atLeast;
+    };
     const std::vector<Case> cases = {
         {"POST", "players/friends", f.a, follow, "Player", true, 1},
         {"GET", "/players/friends", f.a, "", "Player", true, 1},
@@ -85,19 +95,34 @@ TEST(ProgressionContract, EveryReplyHasItsRecordShape) {
 TEST(ProgressionAccess, EveryCallNeedsAKnownToken) {
     Players2 f;
     const std::vector<std::pair<std::string, std::string>> calls = {
-        {"POST", "players/friends"}, {"DELETE", "players/friends"}, {"GET", "/players/search/x"},
-        {"GET", "/players/leaderboard"}, {"GET", "/players/leaderboard/league"},
-        {"GET", "/players/leaderboard/category/geography"}, {"POST", "/players/blocked_players"},
-        {"GET", "/players/blocked_players"}, {"DELETE", "/players/blocked_players"}, {"GET", "/badges/"},
-        {"POST", "/players/" + f.aId + "/badges/seen"}, {"GET", "/leagues/1"},
-        {"POST", "/players/" + f.aId + "/update_previous_league_rank"}, {"GET", "/players/versus/" + f.bId},
-        {"GET", "/players/categories/performance/" + f.bId}, {"DELETE", "players/item/"}, {"POST", "players/use_spin"},
-        {"POST", "players/daily_reward"}, {"POST", "players/purchase/"}, {"POST", "questions/create"},
-        {"GET", "/questions"}, {"POST", "/questions/1/approved"}, {"DELETE", "/questions/1"},
+        {"POST", "players/friends"},
+        {"DELETE", "players/friends"},
+        {"GET", "/players/search/x"},
+        {"GET", "/players/leaderboard"},
+        {"GET", "/players/leaderboard/league"},
+        {"GET", "/players/leaderboard/category/geography"},
+        {"POST", "/players/blocked_players"},
+        {"GET", "/players/blocked_players"},
+        {"DELETE", "/players/blocked_players"},
+        {"GET", "/badges/"},
+        {"POST", "/players/" + f.aId + "/badges/seen"},
+        {"GET", "/leagues/1"},
+        {"POST", "/players/" + f.aId + "/update_previous_league_rank"},
+        {"GET", "/players/versus/" + f.bId},
+        {"GET", "/players/categories/performance/" + f.bId},
+        {"DELETE", "players/item/"},
+        {"POST", "players/use_spin"},
+        {"POST", "players/daily_reward"},
+        {"POST", "players/purchase/"},
+        {"POST", "questions/create"},
+        {"GET", "/questions"},
+        {"POST", "/questions/1/approved"},
+        {"DELETE", "/questions/1"},
     };
     for (const std::string token : {"", "not-a-token"})
         for (const auto& [method, path] : calls)
-            EXPECT_EQ(f.server.call(method, path, token, "{}").status, 401) << method << " " << path << " '" << token << "'";
+            EXPECT_EQ(f.server.call(method, path, token, "{}").status, 401)
+                << method << " " << path << " '" << token << "'";
 }
 
 TEST(ProgressionAccess, NobodyActsForAnotherPlayerAndOnlyAdministratorsReview) {
@@ -109,7 +134,10 @@ TEST(ProgressionAccess, NobodyActsForAnotherPlayerAndOnlyAdministratorsReview) {
     f.ok("POST", "players/daily_reward", f.a, "{}");
     const json before = f.ok("GET", "players/infos", f.a);
     const json beforeB = f.ok("GET", "players/infos", f.b);
-    struct Case { const char* what; std::string method, path, token, body; };
+    struct Case {
+        const char* what;
+        std::string method, path, token, body;
+    };
     const std::vector<Case> cases = {
         {"seen for another", "POST", "/players/" + f.bId + "/badges/seen", f.a, "{}"},
         {"seen for nobody", "POST", "/players/0/badges/seen", f.a, "{}"},
@@ -140,7 +168,11 @@ TEST(ProgressionAccess, NobodyActsForAnotherPlayerAndOnlyAdministratorsReview) {
 TEST(ProgressionBadInput, GetsAClearErrorAndChangesNothing) {
     Players2 f;
     const json before = f.ok("GET", "players/infos", f.a);
-    struct Case { const char* what; std::string method, path, body; int status; };
+    struct Case {
+        const char* what;
+        std::string method, path, body;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"friend_id as a number", "POST", "players/friends", R"({"friend_id":5})", 400},
         {"follow without friend_id", "POST", "players/friends", "{}", 400},
@@ -174,5 +206,5 @@ TEST(ProgressionBadInput, GetsAClearErrorAndChangesNothing) {
     EXPECT_TRUE(f.ok("GET", "/questions", f.admin).empty());
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

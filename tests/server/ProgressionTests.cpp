@@ -38,13 +38,15 @@ void duel(World& w, Id winner, Id loser) {
 PlayerRow me(World& w, Id p) { return w.s().players.view(p, true, "en").row; }
 
 TEST(Leagues, WeeksEndOnMondayMidnightUtc) {
-    struct Case { Time at, start; };
+    struct Case {
+        Time at, start;
+    };
     const std::vector<Case> cases = {
-        {kStart, kMonday - league::kWeek},        // a Wednesday
-        {kMonday - 1, kMonday - league::kWeek},   // Sunday 23:59:59
+        {kStart, kMonday - league::kWeek},       // a Wednesday
+        {kMonday - 1, kMonday - league::kWeek},  // Sunday 23:59:59
         {kMonday, kMonday},
-        {kMonday + 6 * 86400 + 3600, kMonday},    // the next Sunday
-        {0, -3 * 86400},                          // 1970-01-01 was a Thursday
+        {kMonday + 6 * 86400 + 3600, kMonday},  // the next Sunday
+        {0, -3 * 86400},                        // 1970-01-01 was a Thursday
     };
     for (const auto& c : cases) EXPECT_EQ(league::weekStartOf(c.at), c.start) << isoDate(c.at);
     World w;
@@ -100,7 +102,7 @@ TEST(Leagues, RolloverRanksPaysThePodiumAndStartsANewWeek) {
     w.clock.set(kMonday + 60);
     // Played after the week ended but before anyone noticed: counts for the new week.
     const auto late = w.s().games.createSolo(p[4], "geography", "en");
-    w.answerRight(p[4], late.session.id);  // the first call after the end closed the week
+    w.answerRight(p[4], late.session.id);         // the first call after the end closed the week
     EXPECT_FALSE(w.s().leagues.rolloverIfDue());  // idempotent
 
     const std::vector<int> rewards = {5000, 3000, 1500, 0, 0};
@@ -147,8 +149,14 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
         const auto g = s.games.createSolo(p, category, "en");
         for (int i = 0; i < 3; ++i) w.answerWrong(p, g.session.id);
     };
-    auto rightIn = [&](const std::string& category) { return Act([&, category](Id p) { playRight(w, p, 1, category); }); };
-    struct Case { std::string badge; Act act; int gain; };
+    auto rightIn = [&](const std::string& category) {
+        return Act([&, category](Id p) { playRight(w, p, 1, category); });
+    };
+    struct Case {
+        std::string badge;
+        Act act;
+        int gain;
+    };
     const std::vector<Case> cases = {
         {"abidjan", [&](Id p) { s.players.changeLogin(p, s.players.issueSocialToken("Linked", ""), "en"); }, 1},
         {"cotonou", [&](Id p) { duel(w, rival, p); }, 1},
@@ -165,7 +173,14 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
         {"accra", rightIn("music"), 1},
         {"pekin", rightIn("arts_literature"), 1},
         {"cairo", rightIn("nature"), 1},
-        {"new_york", [&](Id p) { duel(w, p, rival); duel(w, p, rival); duel(w, rival, p); duel(w, p, rival); }, 2},
+        {"new_york",
+         [&](Id p) {
+             duel(w, p, rival);
+             duel(w, p, rival);
+             duel(w, rival, p);
+             duel(w, p, rival);
+         },
+         2},
         {"sydney",
          [&](Id p) {
              const auto d = s.games.createDuel(p, std::to_string(rival), "en");
@@ -175,7 +190,12 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
          4},
         {"roma", [&](Id p) { playRight(w, p, 10); }, 1},  // level 1 to 2
         {"berlin", [&](Id p) { playRight(w, p, 10); }, 1},
-        {"toronto", [&](Id p) { s.social.follow(p, std::to_string(rival), "en"); s.social.unfollow(p, std::to_string(rival), "en"); }, 1},
+        {"toronto",
+         [&](Id p) {
+             s.social.follow(p, std::to_string(rival), "en");
+             s.social.unfollow(p, std::to_string(rival), "en");
+         },
+         1},
         {"dubai",
          [&](Id p) {
              // Alone in a league of its own, so the podium does not depend on the other cases.
@@ -227,15 +247,27 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
          },
          1},
         {"antananarivo", [&](Id p) { soloFinished(p, "christmas"); }, 1},
-        {"istanbul", [&](Id p) { playRight(w, p, 1, "music"); playRight(w, p, 2, "nature"); }, 3},
-        {"casablanca", [&](Id p) { soloFinished(p, "geography"); soloFinished(p, "music"); }, 2},
+        {"istanbul",
+         [&](Id p) {
+             playRight(w, p, 1, "music");
+             playRight(w, p, 2, "nature");
+         },
+         3},
+        {"casablanca",
+         [&](Id p) {
+             soloFinished(p, "geography");
+             soloFinished(p, "music");
+         },
+         2},
         {"beijing", [&](Id p) { duel(w, p, rival); }, 1},
     };
     const auto& rules = Badges::rules();
     ASSERT_EQ(rules.size(), cases.size());
     int n = 0;
     for (const auto& c : cases) {
-        const size_t at = static_cast<size_t>(std::find_if(rules.begin(), rules.end(), [&](const BadgeRule& r) { return r.id == c.badge; }) - rules.begin());
+        const size_t at = static_cast<size_t>(
+            std::find_if(rules.begin(), rules.end(), [&](const BadgeRule& r) { return r.id == c.badge; }) -
+            rules.begin());
         ASSERT_LT(at, rules.size()) << c.badge;
         EXPECT_EQ(at, static_cast<size_t>(n)) << c.badge << " is out of catalogue order";
         const Id p = w.guest("badge-" + std::to_string(n++));
@@ -255,7 +287,9 @@ TEST(Badges, EachIsEarnedByWhatItsTextSays) {
 }
 
 TEST(Badges, ProgressIsAPercentAndAnEarnedBadgeStaysEarned) {
-    struct Case { int count, target, percent; };
+    struct Case {
+        int count, target, percent;
+    };
     for (const auto& c : {Case{0, 10, 0}, Case{1, 3, 33}, Case{9, 10, 90}, Case{10, 10, 100}, Case{250, 100, 100}})
         EXPECT_EQ(Badges::percent(c.count, c.target), c.percent) << c.count << "/" << c.target;
     World w;
@@ -296,10 +330,13 @@ TEST(Badges, SeenMarksTheFirstAvailableUnseenBadgeInListOrder) {
             if (badge["available"]) out.push_back(badge["badge_id"].get<std::string>() + (badge["seen"] ? "+" : "-"));
         return out;
     };
-    EXPECT_EQ(flags(server.call("GET", "players/infos", a).body), std::vector<std::string>({"abidjan-", "roma-", "berlin-"}));
+    EXPECT_EQ(flags(server.call("GET", "players/infos", a).body),
+              std::vector<std::string>({"abidjan-", "roma-", "berlin-"}));
     EXPECT_EQ(server.call("POST", "/players/" + bId + "/badges/seen", a, "{}").status, 403);
     EXPECT_EQ(server.call("POST", "/players/" + aId + "/badges/seen", b, "{}").status, 403);
-    struct Step { std::vector<std::string> after; };
+    struct Step {
+        std::vector<std::string> after;
+    };
     for (const auto& step : {Step{{"abidjan+", "roma-", "berlin-"}}, Step{{"abidjan+", "roma+", "berlin-"}},
                              Step{{"abidjan+", "roma+", "berlin+"}}, Step{{"abidjan+", "roma+", "berlin+"}}}) {
         const auto r = server.call("POST", "/players/" + aId + "/badges/seen", a, "{}");
@@ -370,5 +407,5 @@ TEST(SeededWorld, GivesEveryRankingAndANewPlayersHomeContent) {
     EXPECT_FALSE(w.s().social.search(newcomer, "a", "en").empty());
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

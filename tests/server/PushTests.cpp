@@ -42,23 +42,26 @@ TEST(Push, DuelChangesReachTheOpponentsDevice) {
     const auto reg = server.call("POST", "push/register", "", R"({"app_instance_id":"device-b"})");
     ASSERT_EQ(reg.status, 200);
     const std::string pushToken = reg.body["token"];
-    ASSERT_EQ(server.call("PUT", "players/devices", b,
-                          json{{"device_type", "Unknown"}, {"firebase_id", pushToken}, {"language", "fr"}}.dump())
+    ASSERT_EQ(server
+                  .call("PUT", "players/devices", b,
+                        json{{"device_type", "Unknown"}, {"firebase_id", pushToken}, {"language", "fr"}}.dump())
                   .status,
               200);
     auto messages = listen(server.port, pushToken, 3);
     for (int i = 0; i < 100 && server.world.s().push.openStreams() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    const json duel = server.call("POST", "games/create", a,
-                                  json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump())
+    const json duel = server
+                          .call("POST", "games/create", a,
+                                json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", bId}}}}.dump())
                           .body;
     const int sid = duel["session_id"];
     const int game = duel["games"][0]["identifier"];
     server.call("POST", "/chat", a, json{{"game_session_id", sid}, {"text", "salut"}}.dump());
     const json q = server.call("GET", "games/" + std::to_string(sid) + "/question", a).body;
-    server.call("POST", "games/response", a,
-                json{{"game_id", game}, {"question_id", q["question_id"]}, {"response", q["incorrect_answers"][0]}}.dump());
+    server.call(
+        "POST", "games/response", a,
+        json{{"game_id", game}, {"question_id", q["question_id"]}, {"response", q["incorrect_answers"][0]}}.dump());
     const std::string aId = server.call("GET", "players/infos", a).body["identifier"];
     // b now has the turn; a pokes b an hour later.
     server.world.clock.advance(3600);
@@ -88,7 +91,8 @@ TEST(Push, StreamsNeedAKnownTokenAndAreBounded) {
     EXPECT_EQ(server.call("POST", "push/register", "", R"({"app_instance_id":""})").status, 400);
     std::vector<std::future<std::vector<json>>> open;
     for (int i = 0; i < 4; ++i) {
-        const auto reg = server.call("POST", "push/register", "", json{{"app_instance_id", "d" + std::to_string(i)}}.dump());
+        const auto reg =
+            server.call("POST", "push/register", "", json{{"app_instance_id", "d" + std::to_string(i)}}.dump());
         open.push_back(listen(server.port, reg.body["token"], 1));
     }
     for (int i = 0; i < 200 && server.world.s().push.openStreams() < 4; ++i)
@@ -158,7 +162,8 @@ TEST(Push, RegistrationsKeepOnlyHashesAndTheStoreIsPrivate) {
         // A registration as older servers stored it: the app-instance id in the clear.
         SqliteStore store(path);
         SqliteDatabase db(path);
-        db.exec("INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES ('guest-secret-1', 'h1', 0)");
+        db.exec(
+            "INSERT INTO push_registrations (app_instance_id, token_hash, created) VALUES ('guest-secret-1', 'h1', 0)");
         db.exec("PRAGMA user_version=7");
     }
     SqliteStore store(path);
@@ -173,7 +178,8 @@ TEST(Push, RegistrationsKeepOnlyHashesAndTheStoreIsPrivate) {
     EXPECT_EQ(ids, (std::vector<std::string>{hashToken("guest-secret-1"), hashToken("guest-secret-2")}));
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const auto perms = std::filesystem::status(path + suffix).permissions();
-        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none)
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
             << suffix;
     }
 }
@@ -194,5 +200,5 @@ TEST(Push, MessagesWaitForADeviceThatIsNotListening) {
     EXPECT_FALSE(stream->next(std::chrono::milliseconds(10)));
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

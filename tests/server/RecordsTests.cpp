@@ -56,7 +56,8 @@ TEST(Records, WrittenPlayerIsTheDumpedTree) {
     };
     const Case cases[] = {
         {"every field set", [](PlayerView&) {}},
-        {"nulls and empty lists", [](PlayerView& v) {
+        {"nulls and empty lists",
+         [](PlayerView& v) {
              v.row.email.reset();
              v.row.country.reset();
              v.row.type = "facebook";
@@ -68,11 +69,13 @@ TEST(Records, WrittenPlayerIsTheDumpedTree) {
              v.countryRank.reset();
              v.nextChristmasGame.reset();
          }},
-        {"text that needs escaping", [](PlayerView& v) {
+        {"text that needs escaping",
+         [](PlayerView& v) {
              v.row.name = "quote \" back \\ slash / tab \t nl \n cr \r bs \b ff \f bell \x07 esc \x1b del \x7f";
              v.row.lastName = std::string("nul \0 inside", 12);
          }},
-        {"non-ASCII text", [](PlayerView& v) {
+        {"non-ASCII text",
+         [](PlayerView& v) {
              v.row.name = "Zoé 🎉 \"ü\"\n";
              v.countryName = "Côte d’Ivoire";
              v.badges[0].badgeId = "é";
@@ -113,7 +116,8 @@ TEST(Records, WrittenSessionsAreTheDumpedTrees) {
     g.reviews = {{true, 4, 55, "Quelle est la capitale ?", "17", "Paris"}, {false, 0, 0, "", "", ""}};
     full.games = {g, g};
     full.games[1].player.row.id = 99;
-    full.messages = {{1, 77, 4321, 99, "Bonne chance !", 1798000001, false}, {2, 77, 99, 4321, "\"merci\"", 1798000002, true}};
+    full.messages = {{1, 77, 4321, 99, "Bonne chance !", 1798000001, false},
+                     {2, 77, 99, 4321, "\"merci\"", 1798000002, true}};
     for (const SessionView* v : {&empty, &full})
         EXPECT_EQ(records::sessionText(*v), records::session(*v).dump()) << v->session.id;
     records::Json list = records::Json::array();
@@ -122,5 +126,5 @@ TEST(Records, WrittenSessionsAreTheDumpedTrees) {
     EXPECT_EQ(records::sessionsText({}), "[]");
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

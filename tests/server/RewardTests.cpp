@@ -25,7 +25,12 @@ Balances balances(World& w, Id p) {
 TEST(Spending, GemsOnlyPositiveAndCoveredByTheBalance) {
     World w;
     const Id p = w.guest("p");  // 10 gems to start with
-    struct Case { std::string identifier; int quantity; int status; int gemsAfter; };
+    struct Case {
+        std::string identifier;
+        int quantity;
+        int status;
+        int gemsAfter;
+    };
     const std::vector<Case> cases = {
         {"gems", 0, 400, 10},  {"gems", -4, 400, 10}, {"coins", 4, 400, 10}, {"", 4, 400, 10},
         {"gems", 11, 402, 10}, {"gems", 4, 200, 6},   {"gems", 6, 200, 0},   {"gems", 1, 402, 0},
@@ -94,15 +99,25 @@ TEST(RewardCredits, OnlyTheKnownRewardsWithinTheirLimits) {
     World w;
     const Id p = w.guest("p");
     auto& r = w.s().rewards;
-    struct Case { std::string identifier; int quantity; };
-    for (const auto& c : std::vector<Case>{{"coins", 21}, {"coins", 2000}, {"coins", -20}, {"gems", 1}, {"lives", 2},
-                                          {"lives", 5}, {"", 0}, {"COINS", 20}}) {
+    struct Case {
+        std::string identifier;
+        int quantity;
+    };
+    for (const auto& c : std::vector<Case>{{"coins", 21},
+                                           {"coins", 2000},
+                                           {"coins", -20},
+                                           {"gems", 1},
+                                           {"lives", 2},
+                                           {"lives", 5},
+                                           {"", 0},
+                                           {"COINS", 20}}) {
         const Balances before = balances(w, p);
         EXPECT_EQ(statusOf([&] { r.credit(p, c.identifier, c.quantity, "en"); }), 400) << c.identifier << c.quantity;
         EXPECT_EQ(balances(w, p), before);
     }
     const int coins = balances(w, p).coins;
-    for (int i = 0; i < rewards::kVideoCoinsPerHour; ++i) EXPECT_EQ(statusOf([&] { r.credit(p, "coins", 20, "en"); }), 200);
+    for (int i = 0; i < rewards::kVideoCoinsPerHour; ++i)
+        EXPECT_EQ(statusOf([&] { r.credit(p, "coins", 20, "en"); }), 200);
     EXPECT_EQ(statusOf([&] { r.credit(p, "coins", 20, "en"); }), 429);
     EXPECT_EQ(balances(w, p).coins, coins + 20 * rewards::kVideoCoinsPerHour);
     w.clock.advance(3600);
@@ -139,11 +154,20 @@ TEST(Proposals, AreCheckedLikeBankQuestions) {
     World w;
     const Id p = w.guest("p");
     using Edit = std::function<void(ProposalInput&)>;
-    struct Case { const char* what; Edit edit; int status; };
+    struct Case {
+        const char* what;
+        Edit edit;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"valid", [](ProposalInput&) {}, 200},
         {"statement of 80", [](ProposalInput& in) { in.name = std::string(79, 'q') + "?"; }, 200},
-        {"statement of 80 accented letters", [](ProposalInput& in) { in.name = ""; for (int i = 0; i < 80; ++i) in.name += "é"; }, 200},
+        {"statement of 80 accented letters",
+         [](ProposalInput& in) {
+             in.name = "";
+             for (int i = 0; i < 80; ++i) in.name += "é";
+         },
+         200},
         {"statement of 81", [](ProposalInput& in) { in.name = std::string(81, 'q'); }, 400},
         {"statement of spaces", [](ProposalInput& in) { in.name = "   "; }, 400},
         {"trimmed answers of 23", [](ProposalInput& in) { in.correct = "  " + std::string(23, 'a') + "  "; }, 200},
@@ -243,10 +267,17 @@ TEST_F(ProposalPictures, AreStoredServedAndKeptOrDroppedWithTheirProposal) {
     const std::string author = server.guestToken("author");
     const std::string other = server.guestToken("other");
     const std::string admin = server.adminToken();
-    auto propose = [&](const std::string& token, int id, const std::string& picture, const std::string& name = "Capitale ?") {
-        const json body = {{"questionId", id}, {"category_id", "geography"}, {"correct_answer", {{"name", "Paris"}}},
-                           {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
-                           {"countries", "fr"}, {"name", name}, {"language", "fr"}, {"picture", picture}};
+    auto propose = [&](const std::string& token, int id, const std::string& picture,
+                       const std::string& name = "Capitale ?") {
+        const json body = {
+            {"questionId", id},
+            {"category_id", "geography"},
+            {"correct_answer", {{"name", "Paris"}}},
+            {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
+            {"countries", "fr"},
+            {"name", name},
+            {"language", "fr"},
+            {"picture", picture}};
         return server.call("POST", "questions/create", token, body.dump());
     };
     const auto made = propose(author, 0, "data:image/jpeg;base64," + kPng);
@@ -308,9 +339,14 @@ std::string base64(const std::string& bytes) {
 TEST_F(ProposalPictures, TakeBodiesOfUpToTwoMebibytesWhereEveryOtherCallTakes64Kibibytes) {
     const std::string author = server.guestToken("author");
     auto proposal = [](const std::string& picture) {
-        return json{{"questionId", 0}, {"category_id", "geography"}, {"correct_answer", {{"name", "Paris"}}},
+        return json{{"questionId", 0},
+                    {"category_id", "geography"},
+                    {"correct_answer", {{"name", "Paris"}}},
                     {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
-                    {"countries", "fr"}, {"name", "Capitale ?"}, {"language", "fr"}, {"picture", picture}}
+                    {"countries", "fr"},
+                    {"name", "Capitale ?"},
+                    {"language", "fr"},
+                    {"picture", picture}}
             .dump();
     };
     const std::string chat = R"({"game_session_id":424242,"text":"hi"})";  // read, then refused: no such session
@@ -340,11 +376,12 @@ TEST_F(ProposalPictures, TakeBodiesOfUpToTwoMebibytesWhereEveryOtherCallTakes64K
 
     // A photo of 1400 KiB, as the client sends it.
     const std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1400 * kKi, '\x5a');
-    const auto made = server.call("POST", "questions/create", author, proposal("data:image/png;base64," + base64(photo)));
+    const auto made =
+        server.call("POST", "questions/create", author, proposal("data:image/png;base64," + base64(photo)));
     ASSERT_EQ(made.status, 200) << made.raw.substr(0, 200);
     const std::string url = made.body["picture"];
     EXPECT_EQ(server.call("GET", url.substr(std::string("https://quiz.test/").size())).raw, photo);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

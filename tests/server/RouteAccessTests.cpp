@@ -45,23 +45,32 @@ struct World3 {
                              json{{"type", "MULTIPLAYER"}, {"multiplayer_request", {{"opponent_id", cId}}}}.dump());
         sid = std::to_string(duel["session_id"].get<int>());
         gameA = std::to_string(duel["games"][0]["identifier"].get<int>());
-        mid = std::to_string(ok("POST", "chat", a, json{{"game_session_id", std::stoi(sid)}, {"text", "hi"}}.dump())
-                                 ["messages"][0]["message_id"].get<int>());
+        mid = std::to_string(
+            ok("POST", "chat", a,
+               json{{"game_session_id", std::stoi(sid)}, {"text", "hi"}}.dump())["messages"][0]["message_id"]
+                .get<int>());
         question = ok("GET", "games/" + sid + "/question", a);
-        proposalId = std::to_string(ok("POST", "questions/create", a, proposal(0, "Capitale ?"))["questionId"].get<int>());
+        proposalId =
+            std::to_string(ok("POST", "questions/create", a, proposal(0, "Capitale ?"))["questionId"].get<int>());
         ok("POST", "players/friends", a, json{{"friend_id", cId}}.dump());
         ok("POST", "players/blocked_players", a, json{{"player_id", aId}, {"blocked_player_id", dId}}.dump());
     }
     std::string idOf(const std::string& token) { return ok("GET", "players/infos", token)["identifier"]; }
-    json ok(const std::string& method, const std::string& path, const std::string& token, const std::string& body = "") {
+    json ok(const std::string& method, const std::string& path, const std::string& token,
+            const std::string& body = "") {
         const auto r = server.call(method, path, token, body);
         EXPECT_EQ(r.status, 200) << method << " " << path << ": " << r.raw;
         return r.body;
     }
     static std::string proposal(int id, const std::string& name) {
-        return json{{"questionId", id}, {"category_id", "history"}, {"correct_answer", {{"name", "Paris"}}},
+        return json{{"questionId", id},
+                    {"category_id", "history"},
+                    {"correct_answer", {{"name", "Paris"}}},
                     {"incorrect_answers", json::array({{{"name", "Rome"}}, {{"name", "Oslo"}}, {{"name", "Lima"}}})},
-                    {"countries", "fr"}, {"name", name}, {"language", "fr"}, {"picture", ""}}
+                    {"countries", "fr"},
+                    {"name", name},
+                    {"language", "fr"},
+                    {"picture", ""}}
             .dump();
     }
     // Everything of A's that B's calls could change.
@@ -75,9 +84,12 @@ struct World3 {
     }
 
     std::map<std::string, Case> cases() const {
-        const std::string answer = json{{"game_id", std::stoi(gameA)}, {"session_id", std::stoi(sid)},
-                                        {"question_id", question["question_id"]}, {"response", question["correct_answer"]},
-                                        {"duration", 3}}.dump();
+        const std::string answer = json{
+            {"game_id", std::stoi(gameA)},
+            {"session_id", std::stoi(sid)},
+            {"question_id", question["question_id"]},
+            {"response", question["correct_answer"]},
+            {"duration", 3}}.dump();
         const std::string blockC = json{{"player_id", aId}, {"blocked_player_id", cId}}.dump();
         const std::string unblockD = json{{"player_id", aId}, {"blocked_player_id", dId}}.dump();
         return {
@@ -96,8 +108,10 @@ struct World3 {
             {"GET games/{}/player/{}/poke", {Kind::Foreign, "games/" + sid + "/player/" + cId + "/poke", ""}},
             {"POST games/response", {Kind::Foreign, "games/response", answer}},
             {"POST chat", {Kind::Foreign, "chat", json{{"game_session_id", std::stoi(sid)}, {"text", "spam"}}.dump()}},
-            {"POST chat/gameSession/{}/message/{}/seen", {Kind::Foreign, "chat/gameSession/" + sid + "/message/" + mid + "/seen", "{}"}},
-            {"POST players/{}/update_previous_league_rank", {Kind::Foreign, "players/" + aId + "/update_previous_league_rank", "{}"}},
+            {"POST chat/gameSession/{}/message/{}/seen",
+             {Kind::Foreign, "chat/gameSession/" + sid + "/message/" + mid + "/seen", "{}"}},
+            {"POST players/{}/update_previous_league_rank",
+             {Kind::Foreign, "players/" + aId + "/update_previous_league_rank", "{}"}},
             {"POST players/{}/badges/seen", {Kind::Foreign, "players/" + aId + "/badges/seen", "{}"}},
             {"POST players/blocked_players", {Kind::Foreign, "players/blocked_players", blockC}},
             {"DELETE players/blocked_players", {Kind::Foreign, "players/blocked_players", unblockD}},
@@ -107,7 +121,8 @@ struct World3 {
             {"POST questions/{}/approved", {Kind::Review, "questions/" + proposalId + "/approved", "{}"}},
             {"DELETE questions/{}", {Kind::Review, "questions/" + proposalId, "{}"}},
 
-            {"POST games/create", {Kind::Own, "games/create", R"({"type":"SOLO","solo_request":{"category":"geography"}})"}},
+            {"POST games/create",
+             {Kind::Own, "games/create", R"({"type":"SOLO","solo_request":{"category":"geography"}})"}},
             {"GET games", {Kind::Own, "games", ""}},
             {"GET players/infos", {Kind::Own, "players/infos", ""}},
             {"PUT players/country", {Kind::Own, "players/country", R"({"country_code":"be"})"}},
@@ -159,7 +174,9 @@ TEST(RouteAccess, EveryRegisteredRouteIsCheckedBeforeItsHandlerRuns) {
             continue;
         }
         const Case& c = it->second;
-        const Access expected = c.kind == Kind::Public ? Access::Public : c.kind == Kind::Review ? Access::Admin : Access::Player;
+        const Access expected = c.kind == Kind::Public   ? Access::Public
+                                : c.kind == Kind::Review ? Access::Admin
+                                                         : Access::Player;
         EXPECT_EQ(route.access, expected) << key;
         if (c.kind == Kind::Public) continue;
         for (const std::string token : {"", "made-up-token"}) {
@@ -178,7 +195,8 @@ TEST(RouteAccess, EveryRegisteredRouteIsCheckedBeforeItsHandlerRuns) {
             }
         }
     }
-    for (const auto& [key, c] : cases) EXPECT_TRUE(walked.count(key)) << key << ": no longer a route; drop it from the cases";
+    for (const auto& [key, c] : cases)
+        EXPECT_TRUE(walked.count(key)) << key << ": no longer a route; drop it from the cases";
     EXPECT_GT(foreign, 0);
     EXPECT_GT(review, 0);
     std::printf("routes walked: %zu (%d on another player's things, %d review calls)\n", table.size(), foreign, review);
@@ -194,5 +212,5 @@ TEST(RouteAccess, EveryRegisteredRouteIsCheckedBeforeItsHandlerRuns) {
     EXPECT_EQ(w.server.call("POST", "questions/" + w.proposalId + "/approved", w.admin, "{}").status, 200);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

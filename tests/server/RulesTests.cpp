@@ -34,7 +34,9 @@ TEST(Lives, ComeBackOneEveryTwentyMinutesUpToFive) {
 }
 
 TEST(Levels, FollowExperience) {
-    struct Case { int exp, level, percent, next; };
+    struct Case {
+        int exp, level, percent, next;
+    };
     for (const auto& c : {Case{0, 1, 0, 100}, Case{50, 1, 50, 100}, Case{100, 2, 0, 300}, Case{299, 2, 99, 300},
                           Case{300, 3, 0, 600}}) {
         const auto info = progression::levelOf(c.exp);
@@ -98,7 +100,10 @@ TEST(Players, ProfileAndCountryUpdatesAcceptOnlyKnownValues) {
     World w;
     const Id me = w.guest("p");
     auto& pl = w.s().players;
-    struct Case { std::function<void()> call; int status; };
+    struct Case {
+        std::function<void()> call;
+        int status;
+    };
     const std::vector<Case> cases = {
         {[&] { pl.updateCountry(me, "de", "en"); }, 200},
         {[&] { pl.updateCountry(me, "global", "en"); }, 200},
@@ -425,8 +430,8 @@ TEST(Store, DataSurvivesARestart) {
     EXPECT_NE(w.store().durability().find("wal"), std::string::npos);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test
 
 namespace quizserver::test {
 namespace {
@@ -453,5 +458,5 @@ TEST(Chat, OnlyBetweenTheTwoPlayersAndNeverWhileOneBlocksTheOther) {
     EXPECT_EQ(d.w.s().games.session(d.a, d.sid, "en").messages.size(), 1u);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -123,5 +123,5 @@ TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
     EXPECT_TRUE(b.store().exclusively("jobs", [] {}));
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -40,7 +40,9 @@ public:
 
     bool connected() const { return connected_; }
     // False once the server has closed the connection.
-    bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // True when the server closed the connection within `wait`; what it sent first is kept.
     bool closedWithin(std::chrono::milliseconds wait) {
         const auto until = std::chrono::steady_clock::now() + wait;
@@ -79,7 +81,8 @@ TEST(SlowClients, HostileConnectionsAreDroppedAfterTheirTimeOutWhileOthersPlay) 
         bodiless.back()->send("POST /guest/login HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{");
     }
     // Headers a byte at a time, a line every few bytes: slowloris.
-    const std::string slow = "GET /players/infos HTTP/1.1\r\nHost: x\r\nX-a: b\r\nX-c: d\r\nX-e: f\r\nX-g: h\r\nX-i: j\r\n";
+    const std::string slow =
+        "GET /players/infos HTTP/1.1\r\nHost: x\r\nX-a: b\r\nX-c: d\r\nX-e: f\r\nX-g: h\r\nX-i: j\r\n";
     for (int i = 0; i < 30; ++i) trickling.push_back(std::make_unique<Conn>(server.port, attacker));
     std::atomic<bool> stop{false};
     std::atomic<int> trickledBytes{0};
@@ -103,7 +106,8 @@ TEST(SlowClients, HostileConnectionsAreDroppedAfterTheirTimeOutWhileOthersPlay) 
         EXPECT_EQ(server.call("GET", "players/infos", player).status, 200) << i;
         EXPECT_EQ(server.call("GET", "categories/daily", player).status, 200) << i;
     }
-    const json solo = server.call("POST", "games/create", player, R"({"type":"SOLO","solo_request":{"category":"christmas"}})").body;
+    const json solo =
+        server.call("POST", "games/create", player, R"({"type":"SOLO","solo_request":{"category":"christmas"}})").body;
     EXPECT_TRUE(solo.contains("session_id")) << solo.dump();
     // All that while the header trickle had not come to its end.
     EXPECT_LT(trickledBytes.load(), static_cast<int>(slow.size()));
@@ -137,5 +141,5 @@ TEST(SlowClients, OneAddressCannotTakeEveryConnection) {
     EXPECT_EQ(server.call("GET", "players/infos", player).status, 200);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

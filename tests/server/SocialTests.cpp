@@ -30,9 +30,13 @@ TEST(Follow, OneSidedAndAnswersTheWholeList) {
 
     EXPECT_EQ(idsOf(social.follow(me, idText(b), "en")), std::vector<Id>({b}));
     EXPECT_EQ(idsOf(social.follow(me, idText(a), "en")), std::vector<Id>({b, a}));  // in the order followed
-    EXPECT_TRUE(social.friends(b, "en").empty());  // following is one-sided
+    EXPECT_TRUE(social.friends(b, "en").empty());                                   // following is one-sided
 
-    struct Case { const char* what; std::string friendId; int status; };
+    struct Case {
+        const char* what;
+        std::string friendId;
+        int status;
+    };
     const std::vector<Case> refused = {
         {"again", idText(a), 200},
         {"oneself", idText(me), 400},
@@ -60,7 +64,11 @@ TEST(Block, OnlyForOneselfAndAnswersTheWholeList) {
     const Id third = w.bot(2, "Third");
     auto& social = w.s().social;
 
-    struct Case { const char* what; std::string own, blocked; int status; };
+    struct Case {
+        const char* what;
+        std::string own, blocked;
+        int status;
+    };
     const std::vector<Case> cases = {
         {"on someone else's behalf", idText(other), idText(third), 403},
         {"without player_id", "", idText(third), 403},
@@ -103,7 +111,7 @@ TEST(Block, IsRealForDuelsChatFollowsAndSearch) {
     EXPECT_EQ(statusOf([&] { w.s().games.createDuel(pest, idText(me), "en"); }), 403);
     EXPECT_TRUE(social.friends(me, "en").empty());
     EXPECT_TRUE(social.friends(pest, "en").empty());
-    EXPECT_TRUE(social.search(pest, myName, "en").empty());           // the blocker disappears
+    EXPECT_TRUE(social.search(pest, myName, "en").empty());  // the blocker disappears
     EXPECT_EQ(social.search(me, w.s().players.view(pest, false, "en").row.name, "en").size(), 1u);
     for (int i = 0; i < 20; ++i) {  // never matched at random, even when the only one around
         const SessionView random = w.s().games.createDuel(pest, "RANDOM", "en");
@@ -123,20 +131,13 @@ TEST(Search, ByNameWithoutRegardToCaseAndWildcardsTakenLiterally) {
     const Id pct = w.bot(5, "100%_sure");
     const Id slash = w.bot(5, "back\\slash");
     const Id plain = w.bot(5, "Plain");
-    struct Case { std::string name; std::vector<Id> found; };
+    struct Case {
+        std::string name;
+        std::vector<Id> found;
+    };
     const std::vector<Case> cases = {
-        {"léa", {lea}},
-        {"LÉA", {lea}},
-        {"mart", {lea}},
-        {"  Martin ", {lea}},
-        {"léna", {lena}},
-        {"%", {pct}},
-        {"_", {pct}},
-        {"0%_s", {pct}},
-        {"\\", {slash}},
-        {"zzz", {}},
-        {"", {}},
-        {"   ", {}},
+        {"léa", {lea}}, {"LÉA", {lea}},  {"mart", {lea}}, {"  Martin ", {lea}}, {"léna", {lena}}, {"%", {pct}},
+        {"_", {pct}},   {"0%_s", {pct}}, {"\\", {slash}}, {"zzz", {}},          {"", {}},         {"   ", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(idsOf(w.s().social.search(me, c.name, "en")), c.found) << c.name;
     // Never the caller.
@@ -181,7 +182,11 @@ TEST(Search, AnEncodedSlashOrDotsStayInTheName) {
         std::sort(out.begin(), out.end());
         return out;
     };
-    struct Case { std::string path; int status; std::vector<Id> found; };
+    struct Case {
+        std::string path;
+        int status;
+        std::vector<Id> found;
+    };
     const std::vector<Case> cases = {
         {"/players/search/AC%2FDC", 200, {acdc}},
         {"/players/search/ac%2fdc", 200, {acdc}},
@@ -265,5 +270,5 @@ TEST(Rankings, VersusAndPerformanceComeFromTheGamesPlayed) {
     EXPECT_EQ(statusOf([&] { w.s().rankings.performance("424242"); }), 404);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

@@ -21,7 +21,8 @@ std::string fixtures() { return std::string(QUIZ_SERVER_TEST_DIR) + "/fixtures";
 
 TempDir::TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("quiz-server-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("quiz-server-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 
@@ -57,7 +58,10 @@ Config fixtureConfig(const std::string& questionsDir) {
 
 World::World(Config config, size_t pushStreams) : config_(std::move(config)), pushStreams_(pushStreams) { open(); }
 World::World(World& other)
-    : clock(other.clock.now()), config_(other.config_), pushStreams_(other.pushStreams_), storeDir_(other.storeDir_),
+    : clock(other.clock.now()),
+      config_(other.config_),
+      pushStreams_(other.pushStreams_),
+      storeDir_(other.storeDir_),
       database_(other.database_) {
     open();
 }
@@ -177,8 +181,8 @@ Response LiveServer::call(const std::string& method, const std::string& path, co
                           const std::string& body, const std::string& lang) {
     httplib::Client cli("127.0.0.1", port);
     cli.set_read_timeout(10);
-    httplib::Headers h{{"language", lang}, {"access_token", token}, {"player_id", ""}, {"country_code", ""},
-                       {"app_version", "0.1.0"}, {"device_type", "Unknown"}};
+    httplib::Headers h{{"language", lang},   {"access_token", token},  {"player_id", ""},
+                       {"country_code", ""}, {"app_version", "0.1.0"}, {"device_type", "Unknown"}};
     httplib::Result r = [&] {
         if (method == "GET") return cli.Get(path, h);
         if (method == "POST") return cli.Post(path, h, body, "application/json");
@@ -212,4 +216,4 @@ std::string LiveServer::adminToken(const std::string& name) {
     return token;
 }
 
-} // namespace quizserver::test
+}  // namespace quizserver::test

@@ -123,4 +123,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace quizserver::test
+}  // namespace quizserver::test

@@ -92,5 +92,5 @@ TEST(WelcomeDuels, ABotThatBlocksTheGuestOpensNothing) {
     EXPECT_EQ(ownStates(w, guest).size(), before);
 }
 
-} // namespace
-} // namespace quizserver::test
+}  // namespace
+}  // namespace quizserver::test

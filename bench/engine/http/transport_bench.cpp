@@ -165,7 +165,8 @@ void compare(const char* target, const HttpRequest& request, engine::CurlTranspo
     std::printf("%s, %s %s (%d requests each)\n", target, request.method == HttpMethod::Post ? "POST" : "GET",
                 request.url.c_str(), rounds * perRound);
     for (const auto& w : ways) {
-        std::printf("  %-36s median %8.1f us  %5.2fx reference", w.name.c_str(), median(w.us), median(w.us) / reference);
+        std::printf("  %-36s median %8.1f us  %5.2fx reference", w.name.c_str(), median(w.us),
+                    median(w.us) / reference);
         if (w.wireBytes > 0) std::printf("  reply %ld bytes on the wire", w.wireBytes);
         if (w.failed) std::printf("  FAILED %d", w.failed);
         std::printf("\n");
@@ -250,8 +251,12 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     // The game's request headers, and a body the size of an answer.
-    HttpHeaders headers = {{"access_token", "bench-token"}, {"player_id", ""},           {"country_code", ""},
-                           {"language", "en"},              {"app_version", "bench"},    {"device_type", "Unknown"},
+    HttpHeaders headers = {{"access_token", "bench-token"},
+                           {"player_id", ""},
+                           {"country_code", ""},
+                           {"language", "en"},
+                           {"app_version", "bench"},
+                           {"device_type", "Unknown"},
                            {"Content-Type", "application/json"}};
 
     {
@@ -261,11 +266,13 @@ int main(int argc, char** argv) {
         // Replies the size of the game's records: a player record and an answer's result.
         std::string player = R"({"identifier":"p-1","name":"Bench","level":3,"exp":1200,"coins":450,"lives":5,)"
                              R"("avatar":"avatars/7","country":"fr","rank":"12","country_rank":"3","badges":[)";
-        for (int i = 0; i < 12; ++i) player += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"seen":false})";
+        for (int i = 0; i < 12; ++i)
+            player += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"seen":false})";
         player += "]}";
         server.Post("/games/response", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(R"({"ok":true,"correct":true,"score":120,"received":)" + std::to_string(req.body.size()) + "}",
-                            "application/json");
+            res.set_content(
+                R"({"ok":true,"correct":true,"score":120,"received":)" + std::to_string(req.body.size()) + "}",
+                "application/json");
         });
         server.Get("/players/infos", [&](const httplib::Request&, httplib::Response& res) {
             res.set_content(player, "application/json");

@@ -43,7 +43,7 @@ struct Run {
     double firstFrameMs = -1;
     double exitMs = -1;
     double peakMb = 0;
-    double cpuMs = 0;  // user and system time of the whole run
+    double cpuMs = 0;            // user and system time of the whole run
     double firstFrameCpuMs = 0;  // processor time until the first frame
     int status = -1;
 };
@@ -194,9 +194,9 @@ int main(int argc, char** argv) {
             refFrame = median(frame);
             refMem = median(mem);
         }
-        std::printf("  %-30s first frame %7.1f ms (%4.2fx)  exit %6.1f ms  peak memory %6.1f MB (%4.2fx)", s.name.c_str(),
-                    median(frame), refFrame > 0 ? median(frame) / refFrame : 0.0, median(exit), median(mem),
-                    refMem > 0 ? median(mem) / refMem : 0.0);
+        std::printf("  %-30s first frame %7.1f ms (%4.2fx)  exit %6.1f ms  peak memory %6.1f MB (%4.2fx)",
+                    s.name.c_str(), median(frame), refFrame > 0 ? median(frame) / refFrame : 0.0, median(exit),
+                    median(mem), refMem > 0 ? median(mem) / refMem : 0.0);
         std::printf("  processor time to the first frame %6.1f ms, in all %6.1f ms", median(frameCpu), median(cpu));
         if (s.failed) std::printf("  FAILED %d", s.failed);
         std::printf("\n");

@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     SDL_Renderer* floorRenderer = SDL_CreateSoftwareRenderer(surface);
     SDL_SetRenderDrawBlendMode(floorRenderer, SDL_BLENDMODE_BLEND);
     const SDL_Color tint{40, 90, 160, 128};
-    const SDL_Vertex quad[4] = {{{0, 0}, tint, {0, 0}}, {{1080, 0}, tint, {1, 0}}, {{1080, 1920}, tint, {1, 1}},
-                                {{0, 1920}, tint, {0, 1}}};
+    const SDL_Vertex quad[4] = {
+        {{0, 0}, tint, {0, 0}}, {{1080, 0}, tint, {1, 0}}, {{1080, 1920}, tint, {1, 1}}, {{0, 1920}, tint, {0, 1}}};
     const int quadIndices[6] = {0, 1, 2, 0, 2, 3};
 
     // One App at a time: the gallery that draws is rebuilt for the no-drawing case each round.
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
         if (k + 1 < cases.size()) std::printf("  %d draw calls/frame", drawCalls[k]);
         std::printf("\n");
     }
-    std::printf("  %-38s p50 %9.1f us  p99 %9.1f us\n", "no drawing (update and layout only)", percentile(noDrawing, 0.5),
-                percentile(noDrawing, 0.99));
+    std::printf("  %-38s p50 %9.1f us  p99 %9.1f us\n", "no drawing (update and layout only)",
+                percentile(noDrawing, 0.5), percentile(noDrawing, 0.99));
     SDL_DestroyRenderer(floorRenderer);
     SDL_FreeSurface(surface);
     return 0;

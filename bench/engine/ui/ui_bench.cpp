@@ -53,13 +53,16 @@ std::string listLayout(int rows) {
             {"type": "Image", "sprite": "ui/card_raised", "imageType": "sliced"},
             {"type": "HorizontalLayoutGroup", "padding": [24, 24, 12, 12], "spacing": 24, "childForceExpandWidth": false}],
           "children": [
-            {"name": "Rank", "components": [{"type": "Text", "text": ")" + std::to_string(i + 1) +
+            {"name": "Rank", "components": [{"type": "Text", "text": ")" +
+                std::to_string(i + 1) +
                 R"(", "font": "Bold", "fontSize": 40, "color": "#FFC400", "wrap": false},
                 {"type": "LayoutElement", "preferredWidth": 96}]},
-            {"name": "Name", "components": [{"type": "Text", "text": "Player )" + std::to_string(i * 7919 % 10007) +
+            {"name": "Name", "components": [{"type": "Text", "text": "Player )" +
+                std::to_string(i * 7919 % 10007) +
                 R"( from somewhere far away", "fontSize": 40, "wrap": false, "overflow": "ellipsis"},
                 {"type": "LayoutElement", "flexibleWidth": 1}]},
-            {"name": "Score", "components": [{"type": "Text", "text": ")" + std::to_string(i * 137) +
+            {"name": "Score", "components": [{"type": "Text", "text": ")" +
+                std::to_string(i * 137) +
                 R"( pts", "font": "Bold", "fontSize": 40, "alignment": "right", "wrap": false},
                 {"type": "LayoutElement", "preferredWidth": 220}]}]})";
     }

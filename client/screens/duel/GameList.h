@@ -14,8 +14,8 @@ namespace orvanel {
 // row from the server's answer, in the server's order; a group exists only when it has a row.
 class GameList : public engine::Component {
 public:
-    engine::Node* GameVert = nullptr;  // the groups, in creation order
-    engine::Node* ContentG = nullptr;  // the scroll content around GameVert
+    engine::Node* GameVert = nullptr;                   // the groups, in creation order
+    engine::Node* ContentG = nullptr;                   // the scroll content around GameVert
     engine::LayoutRef yourn_turn, wait_turn, finished;  // group templates: a title, then rows
     engine::LayoutRef GameItem;                         // the row template
     engine::Node* yourn_turn_element = nullptr;

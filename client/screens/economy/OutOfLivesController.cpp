@@ -58,7 +58,8 @@ void OutOfLivesController::declare(engine::Fields<OutOfLivesController>& f) {
 void OutOfLivesController::start() {
     Popup::start();
     if (PlayerManager::Instance && PlayerManager::Instance->Player)
-        engine::Log::info("OutOfLivesPopup: counting down to {}", PlayerManager::Instance->Player->next_lives_date.str());
+        engine::Log::info("OutOfLivesPopup: counting down to {}",
+                          PlayerManager::Instance->Player->next_lives_date.str());
     CheckRewardActivationTime();
     CheckLoadReward();
     FirebaseManager::LogOpenOutofLivesPopup();
@@ -91,8 +92,8 @@ void OutOfLivesController::CheckLoadReward() {
 }
 
 void OutOfLivesController::UpdateCountdown() {
-    const Player* me = PlayerManager::Instance && PlayerManager::Instance->Player ? &*PlayerManager::Instance->Player
-                                                                                    : nullptr;
+    const Player* me =
+        PlayerManager::Instance && PlayerManager::Instance->Player ? &*PlayerManager::Instance->Player : nullptr;
     const auto next = me ? Dates::parseUtc(me->next_lives_date.str()) : std::nullopt;
     if (!next || *next <= now()) {
         // The life is due (or the date unreadable): the server's record tells; the first reply closes.
@@ -122,21 +123,25 @@ void OutOfLivesController::addLives() {
     PurchaseRequest request;
     request.identifier = "lives";
     request.quantity = 1;
-    PlayerManager::Instance->purchase(guarded(this, [](const Player&) {
-        GameManager* games = GameManager::Instance;
-        if (!games) return;
-        const GameManager::OutOfLivesContext context = games->outOfLives;
-        if (context.type == "SOLO") {
-            const auto& daily = DataProvider::Instance ? DataProvider::Instance->DailyCategory : std::nullopt;
-            if (!daily) {
-                engine::Log::info("OutOfLivesPopup: no category of the day to start the solo game in");
-                return;
-            }
-            games->CreateSoloGame(daily->id.str(), context.canvas);
-        } else {
-            games->StartMultiPlayerGame(context.opponent, context.type, context.canvas);
-        }
-    }), request);
+    PlayerManager::Instance->purchase(
+        guarded(this,
+                [](const Player&) {
+                    GameManager* games = GameManager::Instance;
+                    if (!games) return;
+                    const GameManager::OutOfLivesContext context = games->outOfLives;
+                    if (context.type == "SOLO") {
+                        const auto& daily =
+                            DataProvider::Instance ? DataProvider::Instance->DailyCategory : std::nullopt;
+                        if (!daily) {
+                            engine::Log::info("OutOfLivesPopup: no category of the day to start the solo game in");
+                            return;
+                        }
+                        games->CreateSoloGame(daily->id.str(), context.canvas);
+                    } else {
+                        games->StartMultiPlayerGame(context.opponent, context.type, context.canvas);
+                    }
+                }),
+        request);
 }
 
 void NoCoinsPopupController::declare(engine::Fields<NoCoinsPopupController>& f) {

@@ -174,8 +174,8 @@ void EndgameScript::share() {
     if (shared.empty()) return;  // equal scores share nothing
     const bool lost = myScore < theirScore;
     startRoutine(EndgameShare::shareScreenshot(std::move(shared), guarded(this, [lost] {
-        if (lost) FirebaseManager::LogPostScoreMultiplayerGameEvent();
-    })));
+                                                   if (lost) FirebaseManager::LogPostScoreMultiplayerGameEvent();
+                                               })));
 }
 
 void EndgameScript::OnDetailsPressed() { engine::SceneManager::load("GameResultScene", engine::LoadMode::Additive); }

@@ -92,9 +92,8 @@ void EndgameSoloController::ReplayGame() {
 }
 
 void EndgameSoloController::shareWith(std::string shared) {
-    startRoutine(EndgameShare::shareScreenshot(std::move(shared), guarded(this, [] {
-        FirebaseManager::LogPostScoreSoloGameEvent();
-    })));
+    startRoutine(EndgameShare::shareScreenshot(std::move(shared),
+                                               guarded(this, [] { FirebaseManager::LogPostScoreSoloGameEvent(); })));
 }
 
 void EndgameSoloController::share() {

@@ -10,14 +10,13 @@
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/NetworkManager.h"
 #include "client/game/GameManager.h"
-#include "client/screens/game/SingleChoiceQuestionUI.h"
 #include "client/player/PlayerManager.h"
+#include "client/screens/game/SingleChoiceQuestionUI.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Text.h"
-
 
 namespace orvanel {
 
@@ -146,8 +145,8 @@ void GameBase::UpdateBonus() {
         if (!button) return;
         auto* image = button->getComponent<engine::Image>();
         if (!image) return;
-        const bool used = std::find(currentBonusList.begin(), currentBonusList.end(), identifier) !=
-                          currentBonusList.end();
+        const bool used =
+            std::find(currentBonusList.begin(), currentBonusList.end(), identifier) != currentBonusList.end();
         image->setSprite(coins >= price && !used ? bonus_active : bonus_inactive);
     };
     art(FiftyAnswerButton, FiftyPrice(), "fifty");
@@ -203,8 +202,7 @@ void GameBase::ShowCoins(int coins) {
 std::string GameBase::FormatThousands(long long value) {
     UErrorCode status = U_ZERO_ERROR;
     const std::string language = NetworkManager::getLanguageCode();
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createInstance(icu::Locale(language.c_str()), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale(language.c_str()), status));
     if (U_FAILURE(status) || !format) return std::to_string(value);
     format->setMaximumFractionDigits(0);
     format->setGroupingUsed(true);
@@ -216,7 +214,6 @@ std::string GameBase::FormatThousands(long long value) {
 }
 
 // ---- analytics ----
-
 
 void GameBase::LogCorrectUsedSoloGame() { FirebaseManager::LogCorrectUsedSoloGame(); }
 void GameBase::LogBombUsedSoloGame() { FirebaseManager::LogBombUsedSoloGame(); }

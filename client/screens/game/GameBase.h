@@ -61,9 +61,9 @@ public:
     bool countdownRunning = false;
     engine::Slider* chronoSlider = nullptr;  // the bar
     engine::Image* content = nullptr;        // its fill, coloured by urgency
-    float accTime = 0.f;         // since the last whole-second tick (not reset between questions)
-    float time = 0.f;            // since the last redraw of the bar
-    float timeRemaining = 0.f;   // seconds left
+    float accTime = 0.f;                     // since the last whole-second tick (not reset between questions)
+    float time = 0.f;                        // since the last redraw of the bar
+    float timeRemaining = 0.f;               // seconds left
     float speedLerpToYellow = 1.f;
     float speedLerpToRed = 1.f;
     float startOfLerp = 0.f;
@@ -76,15 +76,15 @@ public:
     engine::LayoutRef SingleChoiceQuestion;       // template without picture
     engine::LayoutRef QuestionWithImageUIObject;  // template with picture
     engine::Node* QuestionParent = nullptr;
-    QuestionUi* questionUI = nullptr;                         // the view on screen
+    QuestionUi* questionUI = nullptr;                          // the view on screen
     SingleChoiceQuestionUI* singleChoiceQuestionUI = nullptr;  // last view made without picture
     SingleChoiceQuestionUI* questionWithImgUI = nullptr;       // last view made with picture
 
     // ---- bonuses ----
-    std::vector<Bonus> b_list;                    // this screen's own prices (GameManager::GetBonus)
-    std::vector<std::string> currentBonusList;    // used on the question on screen
-    std::vector<int> currentBonusPriceList;       // prices paid on it, in order of use
-    Bonus* currentBonus = nullptr;                // the b_list entry last used
+    std::vector<Bonus> b_list;                  // this screen's own prices (GameManager::GetBonus)
+    std::vector<std::string> currentBonusList;  // used on the question on screen
+    std::vector<int> currentBonusPriceList;     // prices paid on it, in order of use
+    Bonus* currentBonus = nullptr;              // the b_list entry last used
     engine::SpriteRef bonus_active{"shared/bonus_div"};
     engine::SpriteRef bonus_inactive{"shared/bonus_inactive_bg"};
     engine::Text* CoinsText = nullptr;

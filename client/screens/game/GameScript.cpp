@@ -17,12 +17,12 @@
 #include "client/screens/profile/AvatarScript.h"
 #include "client/ui/OpenScene.h"
 #include "client/ui/UiSound.h"
-#include "engine/ui/widgets/CanvasGroup.h"  // GameAnimations.h needs it complete
 #include "client/ui/anim/GameAnimations.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/media/AudioSource.h"
+#include "engine/ui/widgets/CanvasGroup.h"  // GameAnimations.h needs it complete
 #include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Text.h"
 
@@ -126,7 +126,8 @@ void GameScript::stopMusic() {
 
 void GameScript::GetQuestion() {
     if (!GameManager::Instance) return;
-    GameManager::Instance->GetQuestion(whileOnScreen(this, "a question", [this](const Question& q) { gotQuestion(q); }));
+    GameManager::Instance->GetQuestion(
+        whileOnScreen(this, "a question", [this](const Question& q) { gotQuestion(q); }));
 }
 
 void GameScript::gotQuestion(const Question& question) {
@@ -153,8 +154,7 @@ void GameScript::gotQuestion(const Question& question) {
 }
 
 void GameScript::showScore() {
-    if (ScoreText)
-        ScoreText->setText(std::to_string(Game ? Game->score : 0) + " / " + std::to_string(currentIndex));
+    if (ScoreText) ScoreText->setText(std::to_string(Game ? Game->score : 0) + " / " + std::to_string(currentIndex));
 }
 
 SingleChoiceQuestionUI* GameScript::view() const { return dynamic_cast<SingleChoiceQuestionUI*>(questionUI); }
@@ -194,11 +194,12 @@ void GameScript::TimeOver() {
     if (auto* ui = view()) ui->OnQuestionAnswered(ui->correctAnswerIndex);  // no press counts any more
     retireAnswers();
     if (!GameManager::Instance) return;
-    GameManager::Instance->AnswerQuestion(result(false, 0, {}), whileOnScreen(this, "the time-out's reply", [this](const GameSession&) {
-        ClearBonusLists();
-        refreshGame();
-        Surrender();
-    }));
+    GameManager::Instance->AnswerQuestion(result(false, 0, {}),
+                                          whileOnScreen(this, "the time-out's reply", [this](const GameSession&) {
+                                              ClearBonusLists();
+                                              refreshGame();
+                                              Surrender();
+                                          }));
 }
 
 orvanel::GameResultRequest GameScript::result(bool right, int duration, std::string response) const {
@@ -245,8 +246,7 @@ engine::Routine GameScript::OnPlayerAnswered(int iCopy, std::string chosen) {
 
 void GameScript::colourNextDot() {
     if (dot_content && DOT_COUNT < static_cast<int>(dot_content->childCount()))
-        if (auto* dot = dot_content->child(static_cast<std::size_t>(DOT_COUNT)).getComponent<engine::Image>())
-        {
+        if (auto* dot = dot_content->child(static_cast<std::size_t>(DOT_COUNT)).getComponent<engine::Image>()) {
             dot->setSprite(correct ? rightAnswer_dot : wrongAnswer_dot);
             dot->setColor(engine::Color::white());  // the empty dot is a tinted circle
         }

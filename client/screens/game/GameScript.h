@@ -34,8 +34,8 @@ public:
     engine::AudioSource* audioSource = nullptr;
 
     int QUESTION_COUNT = 10;
-    int DOT_COUNT = 0;        // the next dot to colour
-    int soloGameCount = 0;    // wrong answers counted in this game
+    int DOT_COUNT = 0;      // the next dot to colour
+    int soloGameCount = 0;  // wrong answers counted in this game
     int soloGameMaxCount = 3;
     float remainingQuestionTime = 0.f;  // time the question on screen has been answerable (counts up)
     float spent = 0.f;                  // that time for the question just answered

@@ -39,7 +39,8 @@ bool show(std::string_view layoutPath, engine::Scene& scene, bool french) {
         auto probe = engine::Layout::build(path);
         if (!probe || !probe->getComponent<SingleChoiceQuestionUI>()) return false;
     }
-    auto host = engine::Layout::fromText("render/QuestionPreview", R"({"name": "QuestionPreview", "rect": {"anchor": "stretch"}})");
+    auto host = engine::Layout::fromText("render/QuestionPreview",
+                                         R"({"name": "QuestionPreview", "rect": {"anchor": "stretch"}})");
     if (!host) return false;
     auto node = host->build();
     auto& screen = node->addComponent<PreviewScreen>();

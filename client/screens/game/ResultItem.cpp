@@ -37,7 +37,8 @@ void GameResultController::start() {
         engine::Log::info("GameResultScene: no game to show");
         return;
     }
-    engine::Log::info("GameResultScene: {} answers of game {}", game->question_result_responses.size(), game->identifier);
+    engine::Log::info("GameResultScene: {} answers of game {}", game->question_result_responses.size(),
+                      game->identifier);
     for (const orvanel::QuestionReview& review : game->question_result_responses) {
         engine::Node* card = ResultItemPrefab.instantiate(*Content);
         auto* item = card ? card->getComponent<ResultItem>() : nullptr;

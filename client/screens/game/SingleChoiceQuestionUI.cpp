@@ -7,15 +7,14 @@
 #include "client/screens/game/CheckCategory.h"
 #include "client/screens/game/GameBase.h"
 #include "client/ui/FlatButton.h"
-#include "engine/ui/widgets/CanvasGroup.h"  // GameAnimations.h needs it complete
 #include "client/ui/anim/GameAnimations.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
+#include "engine/ui/widgets/CanvasGroup.h"  // GameAnimations.h needs it complete
 #include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Text.h"
-
 
 namespace orvanel {
 

@@ -27,7 +27,7 @@ public:
     engine::Text* QuestionText = nullptr;
     engine::SpriteRef CorrectAnswerSprite;
     engine::SpriteRef WrongAnswerSprite;
-    engine::Node* Chrono = nullptr;         // the seconds display
+    engine::Node* Chrono = nullptr;  // the seconds display
     engine::Text* ChronoText = nullptr;
     engine::Image* QuestionImage = nullptr;  // picture template only
     engine::LayoutRef AnswerButtonPrefab;

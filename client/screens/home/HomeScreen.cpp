@@ -1,8 +1,8 @@
 #include "client/screens/home/HomeScreen.h"
 
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/Format.h"
@@ -217,11 +217,13 @@ void HomeScreen::CheckScrollSnapContent() {
 
 void HomeScreen::GetLeagueInfo() {
     const Player* player = signedIn();
-    if (player && PlayerManager::Instance) PlayerManager::Instance->GetWeeklyLeagueInfo(player->league_id, [](const LeagueInfo&) {});
+    if (player && PlayerManager::Instance)
+        PlayerManager::Instance->GetWeeklyLeagueInfo(player->league_id, [](const LeagueInfo&) {});
 }
 
 void HomeScreen::GetLeaderBoardOnCarousel() {
-    if (DataProvider::Instance && DataProvider::Instance->DailyCategory) category = *DataProvider::Instance->DailyCategory;
+    if (DataProvider::Instance && DataProvider::Instance->DailyCategory)
+        category = *DataProvider::Instance->DailyCategory;
     const std::string path = "/players/leaderboard/category/" + NetworkManager::escapePathSegment(category.id.str());
     startRoutine(NetworkManager::GetRequest(path, Reply::to<std::vector<Player>>(
                                                       path,
@@ -307,7 +309,8 @@ void HomeScreen::update(float dt) {
     if (engine::AdNetwork* ads = engine::AdNetwork::instance()) ads->removeBanner();
     // A reload asked for by another screen, or by a push message (taken only when it is the one
     // that triggers, as the other flag already reloads).
-    const bool pushed = !PlayerManager::reloadHome && FirebaseManager::Instance && FirebaseManager::Instance->canRefresh;
+    const bool pushed =
+        !PlayerManager::reloadHome && FirebaseManager::Instance && FirebaseManager::Instance->canRefresh;
     if (PlayerManager::reloadHome || pushed) {
         if (pushed) FirebaseManager::Instance->canRefresh = false;
         PlayerManager::reloadHome = false;

@@ -7,8 +7,8 @@
 #include "client/screens/home/HomeScreenLeaderBoard.h"
 #include "client/screens/home/HomeTabBars.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/ui/widgets/CanvasGroup.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
+#include "engine/ui/widgets/CanvasGroup.h"
 
 namespace orvanel {
 

@@ -5,9 +5,9 @@
 #include "client/analytics/FirebaseManager.h"
 #include "client/foundation/AccessToken.h"
 #include "client/foundation/NetworkManager.h"
-#include "client/ui/OpenScene.h"
 #include "client/player/PlayerManager.h"
 #include "client/ui/LoadPopup.h"
+#include "client/ui/OpenScene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "engine/services/SocialLogin.h"
@@ -85,29 +85,35 @@ void FacebookScript::FacebookLogin() {
     closeLoadPopup();
     loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
     auto ended = guarded(this, [this] { endSignIn(); });
-    sdk->logInWithReadPermissions(readPermissions(), guarded(this, [this, ended](const engine::SocialLoginResult& result) {
-        engine::SocialLogin* s = engine::SocialLogin::instance();
-        if (!result.signedIn || !s) {
-            engine::Log::info("User cancelled login");
-            endSignIn();
-            return;
-        }
-        const auto token = s->currentAccessToken();
-        AccessToken::set(token ? token->token : std::string());
-        // No token to sign in with: the flow ends here, and the loading popup with it.
-        if (AccessToken::get().empty()) {
-            endSignIn();
-            return;
-        }
-        PlayerManager::Instance->FacebookLogin(guarded(this, [this, ended](const Player&) {
-            PlayerManager::Instance->UpdateDevice({});
-            FirebaseManager::LogLoginFacebook();
-            PlayerManager::Instance->UpdateCountry(guarded(this, [this](const Player&) {
+    sdk->logInWithReadPermissions(
+        readPermissions(), guarded(this, [this, ended](const engine::SocialLoginResult& result) {
+            engine::SocialLogin* s = engine::SocialLogin::instance();
+            if (!result.signedIn || !s) {
+                engine::Log::info("User cancelled login");
                 endSignIn();
-                openScene("PlayerInfoScene");
-            }), ended);
-        }), ended);
-    }));
+                return;
+            }
+            const auto token = s->currentAccessToken();
+            AccessToken::set(token ? token->token : std::string());
+            // No token to sign in with: the flow ends here, and the loading popup with it.
+            if (AccessToken::get().empty()) {
+                endSignIn();
+                return;
+            }
+            PlayerManager::Instance->FacebookLogin(guarded(this,
+                                                           [this, ended](const Player&) {
+                                                               PlayerManager::Instance->UpdateDevice({});
+                                                               FirebaseManager::LogLoginFacebook();
+                                                               PlayerManager::Instance->UpdateCountry(
+                                                                   guarded(this,
+                                                                           [this](const Player&) {
+                                                                               endSignIn();
+                                                                               openScene("PlayerInfoScene");
+                                                                           }),
+                                                                   ended);
+                                                           }),
+                                                   ended);
+        }));
 }
 
 void FacebookScript::ChangeLogin() { link("HomeScene"); }
@@ -124,23 +130,26 @@ void FacebookScript::link(std::string nextScene) {
     signingIn_ = true;
     closeLoadPopup();
     loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
-    sdk->logInWithReadPermissions(readPermissions(), guarded(this, [this, nextScene](const engine::SocialLoginResult& result) {
-        engine::SocialLogin* s = engine::SocialLogin::instance();
-        const auto token = s ? s->currentAccessToken() : std::nullopt;
-        if (!result.signedIn || !token) {
-            engine::Log::info("User cancelled login");
-            endSignIn();
-            return;
-        }
-        const std::string socialToken = token->token;
-        PlayerManager::Instance->changeLoginType(guarded(this, [this, nextScene, socialToken](const Player&) {
-            AccessToken::set(socialToken);
-            FirebaseManager::LogLoginFacebook();
-            PlayerManager::Instance->UpdateDevice({});
-            endSignIn();
-            openScene(nextScene);
-        }), socialToken, guarded(this, [this] { endSignIn(); }));
-    }));
+    sdk->logInWithReadPermissions(
+        readPermissions(), guarded(this, [this, nextScene](const engine::SocialLoginResult& result) {
+            engine::SocialLogin* s = engine::SocialLogin::instance();
+            const auto token = s ? s->currentAccessToken() : std::nullopt;
+            if (!result.signedIn || !token) {
+                engine::Log::info("User cancelled login");
+                endSignIn();
+                return;
+            }
+            const std::string socialToken = token->token;
+            PlayerManager::Instance->changeLoginType(guarded(this,
+                                                             [this, nextScene, socialToken](const Player&) {
+                                                                 AccessToken::set(socialToken);
+                                                                 FirebaseManager::LogLoginFacebook();
+                                                                 PlayerManager::Instance->UpdateDevice({});
+                                                                 endSignIn();
+                                                                 openScene(nextScene);
+                                                             }),
+                                                     socialToken, guarded(this, [this] { endSignIn(); }));
+        }));
 }
 
 void FacebookScript::FacebookLogout() {

@@ -8,8 +8,8 @@
 #include "client/foundation/ClientConfig.h"
 #include "client/foundation/PrefKeys.h"
 #include "client/foundation/Reply.h"
-#include "client/ui/OpenScene.h"
 #include "client/player/PlayerManager.h"
+#include "client/ui/OpenScene.h"
 #include "engine/core/App.h"
 #include "engine/core/Input.h"
 #include "engine/core/Node.h"
@@ -41,7 +41,8 @@ void LoginScript::start() {
         return;
     }
     // Started on this screen: the lookup dies with it.
-    startRoutine(PlayerManager::Instance->GetCountryRequest([this](const engine::WebRequest& r) { onCountryReply(r); }));
+    startRoutine(
+        PlayerManager::Instance->GetCountryRequest([this](const engine::WebRequest& r) { onCountryReply(r); }));
 }
 
 void LoginScript::onCountryReply(const engine::WebRequest& r) {
@@ -95,14 +96,14 @@ engine::Routine LoginScript::guestSignIn() {
     AccessToken::set(id);
     // The button comes back when the call ended: after an error reply the screen stays as it
     // is and may be tapped again.
-    PlayerManager::Instance->GuestLogin(
-        guarded(this, [this, id](const Player&) {
-            signingIn_ = false;
-            FirebaseManager::LogLoginAvatar();
-            AccessToken::set(id);
-            openScene("PlayerInfoScene");
-        }),
-        request, guarded(this, [this] { signingIn_ = false; }));
+    PlayerManager::Instance->GuestLogin(guarded(this,
+                                                [this, id](const Player&) {
+                                                    signingIn_ = false;
+                                                    FirebaseManager::LogLoginAvatar();
+                                                    AccessToken::set(id);
+                                                    openScene("PlayerInfoScene");
+                                                }),
+                                        request, guarded(this, [this] { signingIn_ = false; }));
 }
 
 void LoginScript::privacy() {

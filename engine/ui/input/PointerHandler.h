@@ -12,9 +12,9 @@ class Node;
 struct PointerEvent {
     int pointerId = 0;
     Vec2 screen;
-    Vec2 position;       // where the pointer is now
-    Vec2 pressPosition;  // where it went down
-    Vec2 delta;          // movement since the previous event of this pointer
+    Vec2 position;          // where the pointer is now
+    Vec2 pressPosition;     // where it went down
+    Vec2 delta;             // movement since the previous event of this pointer
     float deltaTime = 0.f;  // frame time (unscaled) of the event's frame
     Node* hit = nullptr;    // the topmost node under the pointer that blocks raycasts
     bool dragging = false;

@@ -37,9 +37,14 @@ public:
             return true;
         });
         f.choice("childAlignment", &T::childAlignment,
-                 {{"top-left", TextAnchor::TopLeft}, {"top", TextAnchor::Top}, {"top-right", TextAnchor::TopRight},
-                  {"left", TextAnchor::Left}, {"center", TextAnchor::Center}, {"right", TextAnchor::Right},
-                  {"bottom-left", TextAnchor::BottomLeft}, {"bottom", TextAnchor::Bottom},
+                 {{"top-left", TextAnchor::TopLeft},
+                  {"top", TextAnchor::Top},
+                  {"top-right", TextAnchor::TopRight},
+                  {"left", TextAnchor::Left},
+                  {"center", TextAnchor::Center},
+                  {"right", TextAnchor::Right},
+                  {"bottom-left", TextAnchor::BottomLeft},
+                  {"bottom", TextAnchor::Bottom},
                   {"bottom-right", TextAnchor::BottomRight}});
     }
 

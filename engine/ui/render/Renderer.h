@@ -55,7 +55,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     Kind kind() const;
-    int width() const;   // output size in pixels
+    int width() const;  // output size in pixels
     int height() const;
     void resizeOffscreen(int width, int height);  // ignored for a window
     // The window's size in points (mouse coordinates); false for offscreen.
@@ -83,11 +83,10 @@ public:
     Texture* spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
     Texture* textTexture(const TextRun& run);
 
-    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                       int indexCount);
+    void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     // Axis-aligned quad through four corners (top-left, top-right, bottom-right, bottom-left).
-    void drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1,
-                  float v1, Color color);
+    void drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1, float v1,
+                  Color color);
 
     // Clipping rectangles nest: each push intersects with the current one.
     void pushClip(const PixelRect& rect);

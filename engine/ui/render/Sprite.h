@@ -40,7 +40,7 @@ public:
     Sprite& operator=(const Sprite&) = delete;
 
     const std::string& name() const { return name_; }
-    float width() const { return width_; }    // natural size in pixels
+    float width() const { return width_; }  // natural size in pixels
     float height() const { return height_; }
     bool isVector() const { return vector_; }
     const SpriteBorder& border() const { return border_; }

@@ -83,8 +83,8 @@ public:
 
     // Lays out `text` in a box of boxWidth x boxHeight canvas units; pixelScale is output pixels
     // per canvas unit (glyphs are rendered at that size for crisp text). Reuses `out`'s storage.
-    void layout(std::string_view text, const TextStyle& style, float boxWidth, float boxHeight,
-                float pixelScale, TextLayout& out);
+    void layout(std::string_view text, const TextStyle& style, float boxWidth, float boxHeight, float pixelScale,
+                TextLayout& out);
     // Width of the text without wrapping, and height when wrapped at `width` (<= 0: no wrap).
     float preferredWidth(std::string_view text, const TextStyle& style, float pixelScale);
     float preferredHeight(std::string_view text, const TextStyle& style, float width, float pixelScale);

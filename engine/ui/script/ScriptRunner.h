@@ -53,7 +53,7 @@ class ScriptRunner {
 public:
     static constexpr int kFailed = 3;
     struct Options {
-        bool quitWhenDone = true;                  // ask the App to quit with the status
+        bool quitWhenDone = true;                        // ask the App to quit with the status
         std::function<void(const std::string&)> report;  // failure lines; default: the log
         double defaultWaitFor = 10.0;
         double defaultDrag = 0.3;

@@ -105,8 +105,8 @@ struct Audio::Impl {
         if (it != d.pitched.end()) return it->second.chunk;
         SDL_AudioCVT cvt;
         const int from = std::max(1000, frequency * key / 100);
-        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), from, format,
-                              static_cast<Uint8>(channels), frequency) < 0)
+        if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(channels), from, format, static_cast<Uint8>(channels),
+                              frequency) < 0)
             return d.chunk;
         AudioClip::Data::Pitched p;
         p.samples.resize(static_cast<std::size_t>(d.chunk->alen) * std::max(1, cvt.len_mult));
@@ -342,8 +342,8 @@ bool Audio::playing(int player) const {
 }
 
 int Audio::freePlayers() const {
-    return static_cast<int>(std::count_if(impl_->players.begin(), impl_->players.end(),
-                                          [](const auto& p) { return !p.busy; }));
+    return static_cast<int>(
+        std::count_if(impl_->players.begin(), impl_->players.end(), [](const auto& p) { return !p.busy; }));
 }
 
 int Audio::playerCount() const { return static_cast<int>(impl_->players.size()); }
@@ -354,7 +354,7 @@ void Audio::update(double now) {
         auto& p = impl_->players[i];
         if (!p.busy || p.loop) continue;
         const bool streamed = static_cast<int>(i) == impl_->streamPlayer;
-        const bool done = streamed      ? Mix_PlayingMusic() == 0
+        const bool done = streamed       ? Mix_PlayingMusic() == 0
                           : deviceOpen() ? Mix_Playing(static_cast<int>(i)) == 0
                                          : now_ >= p.endsAt;
         if (done) {

@@ -129,8 +129,10 @@ void Slider::declare(Fields<Slider>& f) {
     f.value("wholeNumbers", &Slider::wholeNumbers);
     f.custom("value", [](Slider& s, const FieldValue& v, FieldContext& ctx) { return readValue(v, ctx, s.value_); });
     f.choice("direction", &Slider::direction,
-             {{"leftToRight", Direction::LeftToRight}, {"rightToLeft", Direction::RightToLeft},
-              {"bottomToTop", Direction::BottomToTop}, {"topToBottom", Direction::TopToBottom}});
+             {{"leftToRight", Direction::LeftToRight},
+              {"rightToLeft", Direction::RightToLeft},
+              {"bottomToTop", Direction::BottomToTop},
+              {"topToBottom", Direction::TopToBottom}});
     f.node("fillRect", &Slider::fillRect);
     f.node("handleRect", &Slider::handleRect);
     f.event("onValueChanged", &Slider::onValueChanged);
@@ -239,9 +241,8 @@ bool Slider::onDrag(PointerEvent& e) {
 // --- CanvasGroup ---
 
 void CanvasGroup::declare(Fields<CanvasGroup>& f) {
-    f.custom("alpha", [](CanvasGroup& g, const FieldValue& v, FieldContext& ctx) {
-        return readValue(v, ctx, g.initialAlpha_);
-    });
+    f.custom("alpha",
+             [](CanvasGroup& g, const FieldValue& v, FieldContext& ctx) { return readValue(v, ctx, g.initialAlpha_); });
     f.value("interactable", &CanvasGroup::interactable);
     f.value("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     f.value("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);

@@ -18,7 +18,9 @@ void Image::declare(Fields<Image>& f) {
               {"vertical", FillMethod::Vertical},
               {"radial360", FillMethod::Radial360}});
     f.choice("fillOrigin", &Image::fillOrigin,
-             {{"bottom", FillOrigin::Bottom}, {"right", FillOrigin::Right}, {"top", FillOrigin::Top},
+             {{"bottom", FillOrigin::Bottom},
+              {"right", FillOrigin::Right},
+              {"top", FillOrigin::Top},
               {"left", FillOrigin::Left}});
     f.value("fillClockwise", &Image::fillClockwise);
     f.value("fillAmount", &Image::fillAmount);
@@ -47,10 +49,12 @@ void Image::declare(Fields<Image>& f) {
                 const std::string name = pair.at(0).asString();
                 if (group[0] == 'f') {
                     float x = 0.f;
-                    if (readValue(pair.at(1), ctx, x)) self.material.setFloat(name, x); else ok = false;
+                    if (readValue(pair.at(1), ctx, x)) self.material.setFloat(name, x);
+                    else ok = false;
                 } else if (group[0] == 'c') {
                     Color c;
-                    if (readValue(pair.at(1), ctx, c)) self.material.setColor(name, c); else ok = false;
+                    if (readValue(pair.at(1), ctx, c)) self.material.setColor(name, c);
+                    else ok = false;
                 } else {
                     std::string path;
                     if (readValue(pair.at(1), ctx, path) && ctx.checkResource(path, ResourceKind::Sprite))
@@ -157,8 +161,7 @@ void Image::draw(DrawContext& ctx) {
         case ImageType::Filled:
             if (fillMethod == FillMethod::Radial360)
                 ctx.mesh.filledRadial(m, box, fillAmount, fillOrigin, fillClockwise, uv, c);
-            else
-                ctx.mesh.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
+            else ctx.mesh.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
             break;
         case ImageType::Simple: {
             const Vec2 off = material.mainTextureOffset;
@@ -177,7 +180,7 @@ void Image::draw(DrawContext& ctx) {
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i)
                     ctx.mesh.quad(m, Rect(xs[i], ys[j + 1], xs[i + 1] - xs[i], ys[j] - ys[j + 1]),
-                               {us[i][0], vs[j][0], us[i][1], vs[j][1]}, c);
+                                  {us[i][0], vs[j][0], us[i][1], vs[j][1]}, c);
             break;
         }
     }

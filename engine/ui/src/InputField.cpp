@@ -30,8 +30,10 @@ void InputField::declare(Fields<InputField>& f) {
     f.choice("lineType", &InputField::lineType,
              {{"singleLine", LineType::SingleLine}, {"multiLine", LineType::MultiLine}});
     f.choice("contentType", &InputField::contentType,
-             {{"standard", ContentType::Standard}, {"integerNumber", ContentType::IntegerNumber},
-              {"decimalNumber", ContentType::DecimalNumber}, {"password", ContentType::Password}});
+             {{"standard", ContentType::Standard},
+              {"integerNumber", ContentType::IntegerNumber},
+              {"decimalNumber", ContentType::DecimalNumber},
+              {"password", ContentType::Password}});
     f.value("caretColor", &InputField::caretColor);
     f.event("onValueChanged", &InputField::onValueChanged);
     f.event("onEndEdit", &InputField::onEndEdit);

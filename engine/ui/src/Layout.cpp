@@ -44,7 +44,8 @@ ResolvedSizes resolveLayoutSizes(Node& node) {
         if (!src) continue;
         LayoutSizes s;
         src->layoutSizes(s);
-        const float v[6] = {s.minWidth, s.preferredWidth, s.flexibleWidth, s.minHeight, s.preferredHeight, s.flexibleHeight};
+        const float v[6] = {s.minWidth,  s.preferredWidth,  s.flexibleWidth,
+                            s.minHeight, s.preferredHeight, s.flexibleHeight};
         const int p = src->layoutPriority();
         for (int k = 0; k < 6; ++k) {
             if (v[k] < 0.f) continue;
@@ -224,7 +225,8 @@ void HorizontalOrVerticalLayoutGroup::apply(int axis) {
     float pos = axis == 0 ? padding.left : padding.top;
     float itemFlexMultiplier = 0.f;
     float minMaxLerp = 0.f;
-    if (size < prefTotal && prefTotal > minTotal) minMaxLerp = std::clamp((size - minTotal) / (prefTotal - minTotal), 0.f, 1.f);
+    if (size < prefTotal && prefTotal > minTotal)
+        minMaxLerp = std::clamp((size - minTotal) / (prefTotal - minTotal), 0.f, 1.f);
     else if (size >= prefTotal) minMaxLerp = 1.f;
     if (size > prefTotal && totalFlexible_[axis] > 0.f) itemFlexMultiplier = (size - prefTotal) / totalFlexible_[axis];
     // Content narrower than the group: align it.
@@ -264,12 +266,15 @@ void GridLayoutGroup::declare(Fields<GridLayoutGroup>& f) {
     f.value("cellSize", &GridLayoutGroup::cellSize);
     f.value("spacing", &GridLayoutGroup::spacing);
     f.choice("startCorner", &GridLayoutGroup::startCorner,
-             {{"upper-left", Corner::UpperLeft}, {"upper-right", Corner::UpperRight},
-              {"lower-left", Corner::LowerLeft}, {"lower-right", Corner::LowerRight}});
+             {{"upper-left", Corner::UpperLeft},
+              {"upper-right", Corner::UpperRight},
+              {"lower-left", Corner::LowerLeft},
+              {"lower-right", Corner::LowerRight}});
     f.choice("startAxis", &GridLayoutGroup::startAxis,
              {{"horizontal", Axis::Horizontal}, {"vertical", Axis::Vertical}});
     f.choice("constraint", &GridLayoutGroup::constraint,
-             {{"flexible", Constraint::Flexible}, {"fixedColumnCount", Constraint::FixedColumnCount},
+             {{"flexible", Constraint::Flexible},
+              {"fixedColumnCount", Constraint::FixedColumnCount},
               {"fixedRowCount", Constraint::FixedRowCount}});
     f.value("constraintCount", &GridLayoutGroup::constraintCount);
 }

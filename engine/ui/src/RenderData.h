@@ -40,7 +40,7 @@ struct SvgRoot {
     std::string others;     // the other attributes as written, each after a space
     std::string widthText;  // the width attribute as written ("" when absent)
     std::string heightText;
-    float width = 0.f;      // px; 0 when absent
+    float width = 0.f;  // px; 0 when absent
     float height = 0.f;
     bool viewBox = false;
     float box[4] = {0.f, 0.f, 0.f, 0.f};
@@ -131,16 +131,16 @@ struct Renderer::Impl {
     // is the one already drawn (`previous`) draws nothing, and a window then presents nothing.
     RecordedFrame current;
     RecordedFrame previous;
-    bool retained = false;    // the target keeps its pixels after a present (software, offscreen)
-    bool recording = false;   // `current` is open (beginFrame .. end of frame)
-    bool loose = false;       // drawn without beginFrame: on top of whatever was there
-    bool started = false;     // this frame's first flush has decided what to draw
-    bool missing = false;     // skipped on a target that does not hold `previous` (GPU backbuffer)
-    std::size_t executed = 0; // commands of `current` drawn on the target
-    bool shown = false;       // the target holds `previous` as drawn
-    bool displayed = false;   // the window shows `previous`
-    bool changed = false;     // the target changed since it was last presented
-    int frameWidth = 0;       // the output's size when the frame began
+    bool retained = false;     // the target keeps its pixels after a present (software, offscreen)
+    bool recording = false;    // `current` is open (beginFrame .. end of frame)
+    bool loose = false;        // drawn without beginFrame: on top of whatever was there
+    bool started = false;      // this frame's first flush has decided what to draw
+    bool missing = false;      // skipped on a target that does not hold `previous` (GPU backbuffer)
+    std::size_t executed = 0;  // commands of `current` drawn on the target
+    bool shown = false;        // the target holds `previous` as drawn
+    bool displayed = false;    // the window shows `previous`
+    bool changed = false;      // the target changed since it was last presented
+    int frameWidth = 0;        // the output's size when the frame began
     int frameHeight = 0;
     bool sdlClipKnown = false;
     bool sdlClipped = false;

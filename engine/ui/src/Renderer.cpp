@@ -56,7 +56,8 @@ sdl::Surface oneLine(const RowAt& rowAt, int w, int h, Uint32 format) {
     sdl::Surface line(SDL_CreateRGBSurfaceWithFormat(0, rows ? 1 : w, rows ? h : 1, 32, format));
     if (!line) return {};
     if (rows) {
-        for (int y = 0; y < h; ++y) reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch)[0] = rowAt(y)[0];
+        for (int y = 0; y < h; ++y)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(line->pixels) + y * line->pitch)[0] = rowAt(y)[0];
     } else {
         std::memcpy(line->pixels, rowAt(0), static_cast<std::size_t>(w) * 4);
     }
@@ -100,11 +101,18 @@ sdl::Surface rasteriseInBands(const std::string& svg, int w, int h) {
         text.append(svg, 0, root->begin)
             .append("<svg")
             .append(root->others)
-            .append(" width=\"").append(root->widthText)
-            .append("\" height=\"").append(number(bandHeight))
-            .append("\" viewBox=\"").append(number(vx)).append(" ")
-            .append(number(vy + r0 / static_cast<double>(scale) * perPixel)).append(" ")
-            .append(number(vw)).append(" ").append(number(bandHeight * perPixel))
+            .append(" width=\"")
+            .append(root->widthText)
+            .append("\" height=\"")
+            .append(number(bandHeight))
+            .append("\" viewBox=\"")
+            .append(number(vx))
+            .append(" ")
+            .append(number(vy + r0 / static_cast<double>(scale) * perPixel))
+            .append(" ")
+            .append(number(vw))
+            .append(" ")
+            .append(number(bandHeight * perPixel))
             .append("\"")
             .append(svg, root->end, std::string::npos);
         sdl::RW rw(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())));
@@ -131,7 +139,8 @@ sdl::Surface rasteriseInBands(const std::string& svg, int w, int h) {
     sdl::Surface whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, parts[0]->format->format));
     if (!whole) return {};
     for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch, rowAt(y), static_cast<std::size_t>(width) * 4);
+        std::memcpy(static_cast<Uint8*>(whole->pixels) + y * whole->pitch, rowAt(y),
+                    static_cast<std::size_t>(width) * 4);
     return whole;
 }
 
@@ -152,18 +161,27 @@ sdl::Surface rasteriseColumn(const std::string& svg, int w, int h) {
     text.append(svg, 0, root->begin)
         .append("<svg")
         .append(root->others)
-        .append(" width=\"").append(number(stripWidth))
-        .append("\" height=\"").append(root->heightText)
-        .append("\" viewBox=\"").append(number(root->viewBox ? root->box[0] : 0.f)).append(" ")
-        .append(number(root->viewBox ? root->box[1] : 0.f)).append(" ")
-        .append(number(stripWidth * vw / nw)).append(" ").append(number(vh))
+        .append(" width=\"")
+        .append(number(stripWidth))
+        .append("\" height=\"")
+        .append(root->heightText)
+        .append("\" viewBox=\"")
+        .append(number(root->viewBox ? root->box[0] : 0.f))
+        .append(" ")
+        .append(number(root->viewBox ? root->box[1] : 0.f))
+        .append(" ")
+        .append(number(stripWidth * vw / nw))
+        .append(" ")
+        .append(number(vh))
         .append("\"")
         .append(svg, root->end, std::string::npos);
     sdl::RW rw(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())));
     sdl::Surface strip(IMG_LoadSizedSVG_RW(rw.get(), 0, h));
     if (!strip || strip->format->BytesPerPixel != 4 || strip->h != static_cast<int>(std::ceil(nh * scale))) return {};
     SDL_Surface* s = strip.get();
-    auto rowAt = [s](int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch); };
+    auto rowAt = [s](int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    };
     sdl::Surface line = oneLine(rowAt, s->w, s->h, s->format->format);
     return line && line->w == 1 ? std::move(line) : sdl::Surface{};
 }
@@ -240,9 +258,7 @@ Renderer::Impl::~Impl() {
     window.reset();
 }
 
-void Renderer::Impl::applyClip() {
-    clipEmpty = !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0);
-}
+void Renderer::Impl::applyClip() { clipEmpty = !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0); }
 
 void Renderer::Impl::setSdlClip(bool clipped, const PixelRect& c) {
     if (sdlClipKnown && clipped == sdlClipped &&
@@ -361,8 +377,8 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    impl->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    impl->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!impl->window) {
         Log::error("window: {}", SDL_GetError());
         return nullptr;
@@ -385,8 +401,8 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
 std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
     auto impl = std::make_unique<Impl>();
     impl->kind = Kind::Offscreen;
-    impl->target.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                      SDL_PIXELFORMAT_ARGB8888));
+    impl->target.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888));
     if (!impl->target) {
         Log::error("offscreen surface: {}", SDL_GetError());
         return nullptr;
@@ -430,8 +446,7 @@ void Renderer::resizeOffscreen(int width, int height) {
     // What was recorded belongs to the old surface: this frame starts over.
     impl_->current.clear();
     impl_->recording = false;
-    for (auto* s : std::vector<Sprite::Data*>(impl_->spriteUsers.begin(), impl_->spriteUsers.end()))
-        s->dropTextures();
+    for (auto* s : std::vector<Sprite::Data*>(impl_->spriteUsers.begin(), impl_->spriteUsers.end())) s->dropTextures();
     for (auto* t : std::vector<TextRun::Data*>(impl_->textUsers.begin(), impl_->textUsers.end())) t->dropTexture();
     impl_->renderer = std::move(fresh->impl_->renderer);
     impl_->target = std::move(fresh->impl_->target);
@@ -506,7 +521,8 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     int w = 0;
     int h = 0;
     if (!d.svg.empty()) {
-        const float scale = std::max(pixelWidth / std::max(1.f, sprite.width()), pixelHeight / std::max(1.f, sprite.height()));
+        const float scale =
+            std::max(pixelWidth / std::max(1.f, sprite.width()), pixelHeight / std::max(1.f, sprite.height()));
         const float step = sizeStep(scale);
         w = std::clamp(static_cast<int>(std::ceil(sprite.width() * step)), 1, kMaxRasterSide);
         h = std::clamp(static_cast<int>(std::ceil(sprite.height() * step)), 1, kMaxRasterSide);
@@ -592,8 +608,8 @@ bool uprightQuad(const Vertex* v, const int* q, int vertexCount) {
     for (int k : {q[0], q[1], q[2], q[5]})
         if (k < 0 || k >= vertexCount) return false;
     const Vertex &a = v[q[0]], &b = v[q[1]], &c = v[q[2]], &d = v[q[5]];
-    return a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x && a.x < b.x && a.y < d.y && a.u == d.u &&
-           b.u == c.u && a.v == b.v && c.v == d.v && a.color == b.color && a.color == c.color && a.color == d.color;
+    return a.y == b.y && c.y == d.y && a.x == d.x && b.x == c.x && a.x < b.x && a.y < d.y && a.u == d.u && b.u == c.u &&
+           a.v == b.v && c.v == d.v && a.color == b.color && a.color == c.color && a.color == d.color;
 }
 
 }  // namespace
@@ -683,8 +699,8 @@ void Renderer::Impl::execute(const RecordedFrame::Command& cmd) {
         const Vertex& v = vertices[i];
         im.scratch[i] = SDL_Vertex{{v.x, v.y}, toSdl(v.color), {v.u, v.v}};
     }
-    SDL_RenderGeometry(im.renderer.get(), texture ? texture->sdl : nullptr, im.scratch.data(), vertexCount,
-                       indices, indexCount);
+    SDL_RenderGeometry(im.renderer.get(), texture ? texture->sdl : nullptr, im.scratch.data(), vertexCount, indices,
+                       indexCount);
     ++im.stats.drawCalls;
     im.stats.triangles += (indices ? indexCount : vertexCount) / 3;
 }
@@ -704,7 +720,9 @@ bool Renderer::Impl::stretchAsFills(Texture& t, const SDL_Rect& src, const SDL_F
         SDL_QueryTexture(t.sdl, &format, nullptr, nullptr, nullptr);
         SDL_PixelFormat* pf = SDL_AllocFormat(format);
         if (pf && pf->BytesPerPixel == 4 && SDL_LockTexture(t.sdl, &src, &pixels, &pitch) == 0) {
-            auto at = [&](int x, int y) { return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch)[x]; };
+            auto at = [&](int x, int y) {
+                return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch)[x];
+            };
             bool rows = true, columns = true;
             for (int y = 0; y < src.h && (rows || columns); ++y)
                 for (int x = 0; x < src.w; ++x) {
@@ -757,8 +775,8 @@ bool Renderer::Impl::stretchAsFills(Texture& t, const SDL_Rect& src, const SDL_F
     return true;
 }
 
-void Renderer::drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1,
-                        float v1, Color color) {
+void Renderer::drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1, float v1,
+                        Color color) {
     const Vertex v[4] = {{xs[0], ys[0], u0, v0, color},
                          {xs[1], ys[1], u1, v0, color},
                          {xs[2], ys[2], u1, v1, color},
@@ -788,7 +806,8 @@ void Renderer::popClip() {
 
 PixelRect Renderer::currentClip() const {
     if (impl_->clips.empty())
-        return impl_->recording ? PixelRect{0, 0, impl_->frameWidth, impl_->frameHeight} : PixelRect{0, 0, width(), height()};
+        return impl_->recording ? PixelRect{0, 0, impl_->frameWidth, impl_->frameHeight}
+                                : PixelRect{0, 0, width(), height()};
     return impl_->clips.back();
 }
 

@@ -43,16 +43,16 @@ std::string_view stripComment(std::string_view s) {
 
 struct Verb {
     const char* name;
-    int nodes;       // leading NODE / NAME / FILE words
-    bool text;       // then TEXT...
-    int numbers;     // then required numbers
-    int optional;    // then optional numbers
+    int nodes;     // leading NODE / NAME / FILE words
+    bool text;     // then TEXT...
+    int numbers;   // then required numbers
+    int optional;  // then optional numbers
 };
 
 constexpr Verb kVerbs[] = {
-    {"wait", 0, false, 1, 0},          {"wait-for", 1, false, 0, 1},    {"tap", 1, false, 0, 0},
-    {"tap-text", 0, true, 0, 0},       {"type", 1, true, 0, 0},         {"drag", 1, false, 2, 1},
-    {"back", 0, false, 0, 0},          {"screenshot", 1, false, 0, 0},  {"expect-text", 1, true, 0, 0},
+    {"wait", 0, false, 1, 0},           {"wait-for", 1, false, 0, 1},      {"tap", 1, false, 0, 0},
+    {"tap-text", 0, true, 0, 0},        {"type", 1, true, 0, 0},           {"drag", 1, false, 2, 1},
+    {"back", 0, false, 0, 0},           {"screenshot", 1, false, 0, 0},    {"expect-text", 1, true, 0, 0},
     {"expect-visible", 1, false, 0, 0}, {"expect-hidden", 1, false, 0, 0}, {"expect-scene", 1, false, 0, 0},
     {"quit", 0, false, 0, 0},
 };
@@ -90,7 +90,9 @@ std::optional<Script> Script::parse(std::string_view text, std::string& error) {
             std::string_view w = word(rest);
             if (w.empty()) {
                 error = "line " + std::to_string(lineNo) + ": " + step.verb + " needs a " +
-                        (step.verb == "screenshot" ? "file" : step.verb == "expect-scene" ? "scene name" : "node");
+                        (step.verb == "screenshot"     ? "file"
+                         : step.verb == "expect-scene" ? "scene name"
+                                                       : "node");
                 return std::nullopt;
             }
             step.args.emplace_back(w);

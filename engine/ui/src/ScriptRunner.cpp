@@ -45,7 +45,6 @@ Node* eachSceneTopFirst(F&& f) {
 
 }  // namespace
 
-
 ScriptRunner::ScriptRunner(App& app, Script script, Options options)
     : app_(app), script_(std::move(script)), options_(std::move(options)) {
     stage_ = app_.addStage(FrameStage::BeginFrame, "script", [this](App&) { tick(); });
@@ -61,9 +60,8 @@ Node* ScriptRunner::findNode(std::string_view where) {
     const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : where.substr(slash + 1);
     if (rest.empty()) return eachSceneTopFirst([&](Node& root) { return searchReverse(root, first); });
     // A path: the first node of that name from which the rest of the path resolves.
-    Node* head = eachSceneTopFirst([&](Node& root) {
-        return searchReverseIf(root, [&](Node& n) { return n.name() == first && n.find(rest); });
-    });
+    Node* head = eachSceneTopFirst(
+        [&](Node& root) { return searchReverseIf(root, [&](Node& n) { return n.name() == first && n.find(rest); }); });
     return head ? head->find(rest) : nullptr;
 }
 

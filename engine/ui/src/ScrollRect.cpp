@@ -38,8 +38,9 @@ void ScrollRect::declare(Fields<ScrollRect>& f) {
     f.node("viewport", &ScrollRect::viewport);
     f.value("horizontal", &ScrollRect::horizontal);
     f.value("vertical", &ScrollRect::vertical);
-    f.choice("movementType", &ScrollRect::movementType,
-             {{"unrestricted", Movement::Unrestricted}, {"elastic", Movement::Elastic}, {"clamped", Movement::Clamped}});
+    f.choice(
+        "movementType", &ScrollRect::movementType,
+        {{"unrestricted", Movement::Unrestricted}, {"elastic", Movement::Elastic}, {"clamped", Movement::Clamped}});
     f.value("elasticity", &ScrollRect::elasticity);
     f.value("inertia", &ScrollRect::inertia);
     f.value("decelerationRate", &ScrollRect::decelerationRate);

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "engine/platform/Log.h"
 #include "engine/ui/src/RenderData.h"
@@ -43,7 +43,7 @@ std::optional<float> pixels(std::string_view value) {
 
 // Every element is one that draws axis-aligned rectangles or gradients, or nothing.
 bool onlyRectsAndGradients(std::string_view svg) {
-    static constexpr std::string_view kAllowed[] = {"svg", "defs", "g", "rect", "linearGradient", "radialGradient",
+    static constexpr std::string_view kAllowed[] = {"svg",  "defs",  "g",   "rect", "linearGradient", "radialGradient",
                                                     "stop", "title", "desc"};
     for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
         const std::string_view rest = svg.substr(at + 1);
@@ -55,7 +55,8 @@ bool onlyRectsAndGradients(std::string_view svg) {
         const std::string_view tag = rest.substr(0, rest.find('>'));
         // Rounded corners are curves; a transform may turn the edges.
         if (tag.find("transform") != std::string_view::npos ||
-            (name == "rect" && (tag.find(" rx") != std::string_view::npos || tag.find(" ry") != std::string_view::npos)))
+            (name == "rect" &&
+             (tag.find(" rx") != std::string_view::npos || tag.find(" ry") != std::string_view::npos)))
             return false;
     }
     return true;
@@ -186,7 +187,8 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         // SDL_image leaks on an SVG without a size; such a picture cannot be drawn anyway.
         const std::size_t open = bytes.find("<svg");
         const std::size_t close = bytes.find('>', open);
-        const std::string_view tag = close == std::string_view::npos ? std::string_view{} : bytes.substr(open, close - open);
+        const std::string_view tag =
+            close == std::string_view::npos ? std::string_view{} : bytes.substr(open, close - open);
         if (tag.find("width") == std::string_view::npos && tag.find("viewBox") == std::string_view::npos) {
             Log::warning("sprite {}: an SVG without a size", s->name_);
             return nullptr;

@@ -13,13 +13,19 @@ void Text::declare(Fields<Text>& f) {
     f.value("font", &Text::font);
     f.value("fontSize", &Text::fontSize);
     f.choice("alignment", &Text::alignment,
-             {{"top-left", TextAnchor::TopLeft}, {"top", TextAnchor::Top}, {"top-right", TextAnchor::TopRight},
-              {"left", TextAnchor::Left}, {"center", TextAnchor::Center}, {"right", TextAnchor::Right},
-              {"bottom-left", TextAnchor::BottomLeft}, {"bottom", TextAnchor::Bottom},
+             {{"top-left", TextAnchor::TopLeft},
+              {"top", TextAnchor::Top},
+              {"top-right", TextAnchor::TopRight},
+              {"left", TextAnchor::Left},
+              {"center", TextAnchor::Center},
+              {"right", TextAnchor::Right},
+              {"bottom-left", TextAnchor::BottomLeft},
+              {"bottom", TextAnchor::Bottom},
               {"bottom-right", TextAnchor::BottomRight}});
     f.value("wrap", &Text::wrap);
     f.choice("overflow", &Text::overflow,
-             {{"overflow", TextOverflow::Overflow}, {"truncate", TextOverflow::Truncate},
+             {{"overflow", TextOverflow::Overflow},
+              {"truncate", TextOverflow::Truncate},
               {"ellipsis", TextOverflow::Ellipsis}});
     f.value("lineSpacing", &Text::lineSpacing);
 }

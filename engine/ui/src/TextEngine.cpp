@@ -242,7 +242,8 @@ float TextEngine::preferredWidth(std::string_view text, const TextStyle& style, 
     if (!f) return 0.f;
     impl_->breakLines(f, text, false, 0.f);
     int widest = 0;
-    for (const Range& r : impl_->ranges) widest = std::max(widest, impl_->widthOf(f, text.substr(r.begin, r.end - r.begin)));
+    for (const Range& r : impl_->ranges)
+        widest = std::max(widest, impl_->widthOf(f, text.substr(r.begin, r.end - r.begin)));
     return widest / pixelScale;
 }
 

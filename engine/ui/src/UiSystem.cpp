@@ -216,7 +216,8 @@ void UiSystem::layoutStage() { layoutNow(); }
 
 const std::vector<Scene*>& UiSystem::scenesInOrder() {
     scenes_.clear();
-    for (std::size_t i = 0, n = SceneManager::loadedSceneCount(); i < n; ++i) scenes_.push_back(SceneManager::loadedScene(i));
+    for (std::size_t i = 0, n = SceneManager::loadedSceneCount(); i < n; ++i)
+        scenes_.push_back(SceneManager::loadedScene(i));
     scenes_.push_back(&SceneManager::persistentScene());
     return scenes_;
 }
@@ -231,7 +232,8 @@ void UiSystem::drawTree(Node& node, float parentAlpha) {
         // Graphics wholly outside the clip (rows scrolled out of a list) are not drawn.
         const Rect local = node.rect().rect();
         const Vec2 corners[4] = {ctx.toPixels.apply({local.x, local.y}), ctx.toPixels.apply({local.xMax(), local.y}),
-                                 ctx.toPixels.apply({local.x, local.yMax()}), ctx.toPixels.apply({local.xMax(), local.yMax()})};
+                                 ctx.toPixels.apply({local.x, local.yMax()}),
+                                 ctx.toPixels.apply({local.xMax(), local.yMax()})};
         float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
         for (const Vec2& p : corners) {
             x0 = std::min(x0, p.x);

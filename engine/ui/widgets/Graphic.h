@@ -14,10 +14,10 @@ class UiSystem;
 struct DrawContext {
     Renderer& renderer;
     UiSystem& ui;
-    Affine2 toPixels;  // the node's local space -> output pixels
-    float alpha = 1.f;        // the node's accumulated alpha
-    float pixelScale = 1.f;   // output pixels per canvas unit
-    Mesh& mesh;               // scratch geometry shared by every graphic (drawn at once)
+    Affine2 toPixels;        // the node's local space -> output pixels
+    float alpha = 1.f;       // the node's accumulated alpha
+    float pixelScale = 1.f;  // output pixels per canvas unit
+    Mesh& mesh;              // scratch geometry shared by every graphic (drawn at once)
 };
 
 // Layout sizes a component reports to layout groups (min, preferred, flexible per axis).

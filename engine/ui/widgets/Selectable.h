@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/SpriteRef.h"
 #include "engine/core/Fields.h"
 #include "engine/core/PressableLike.h"
+#include "engine/core/SpriteRef.h"
 #include "engine/ui/input/PointerHandler.h"
 #include "engine/ui/widgets/Graphic.h"
 

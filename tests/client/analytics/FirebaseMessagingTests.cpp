@@ -106,7 +106,8 @@ TEST_P(OutcomeLines, SubscriptionAndPermissionOutcomesAreWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, OutcomeLines,
-                         ::testing::Values(OutcomeCase{"completed", " completed"}, OutcomeCase{"canceled", " canceled."},
+                         ::testing::Values(OutcomeCase{"completed", " completed"},
+                                           OutcomeCase{"canceled", " canceled."},
                                            OutcomeCase{"faulted", " encounted an error."}),
                          [](const auto& info) { return std::string(info.param.knob); });
 
@@ -153,7 +154,8 @@ TEST_F(FirebaseFixture, EventPostsSendAnEmptyObjectWithTheIdentityHeaders) {
     manager->PostAdImpression();
     manager->PostAdClick();
     env.app.stepUntilIdle();
-    for (const char* url : {"https://game.test//app_open", "https://game.test//ad/impression", "https://game.test//ad/click"}) {
+    for (const char* url :
+         {"https://game.test//app_open", "https://game.test//ad/impression", "https://game.test//ad/click"}) {
         const auto sent = env.transport.requestsTo(url);
         ASSERT_EQ(sent.size(), 1u) << url;
         EXPECT_EQ(sent.front()->body, "{}");

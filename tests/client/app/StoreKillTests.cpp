@@ -23,23 +23,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The client's --store-rounds value of a round (client/app/main.cpp writes the same).
-std::string roundValue(int round, std::size_t length)
-{
+std::string roundValue(int round, std::size_t length) {
     std::string value = std::to_string(round) + ":";
-    for (std::size_t i = 0; value.size() < length; ++i)
-        value += static_cast<char>('a' + (round + i) % 26);
+    for (std::size_t i = 0; value.size() < length; ++i) value += static_cast<char>('a' + (round + i) % 26);
     return value;
 }
 
 // The round a stored value was written by, or nullopt when it is no whole value of any round.
-std::optional<int> roundOf(const std::string& value, std::size_t length)
-{
+std::optional<int> roundOf(const std::string& value, std::size_t length) {
     const auto colon = value.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 9)
-        return std::nullopt;
+    if (colon == std::string::npos || colon == 0 || colon > 9) return std::nullopt;
     const int round = std::atoi(value.substr(0, colon).c_str());
-    if (value != roundValue(round, length))
-        return std::nullopt;
+    if (value != roundValue(round, length)) return std::nullopt;
     return round;
 }
 
@@ -47,8 +42,7 @@ struct Child {
     pid_t pid = -1;
     FILE* out = nullptr;
 
-    static Child start(const std::vector<std::string>& args)
-    {
+    static Child start(const std::vector<std::string>& args) {
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         Child c;
@@ -58,8 +52,7 @@ struct Child {
             ::close(fds[0]);
             ::close(fds[1]);
             std::vector<char*> argv;
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -69,19 +62,16 @@ struct Child {
         return c;
     }
 
-    std::optional<std::string> line()
-    {
+    std::optional<std::string> line() {
         std::string s;
         for (int ch; (ch = std::fgetc(out)) != EOF;) {
-            if (ch == '\n')
-                return s;
+            if (ch == '\n') return s;
             s += static_cast<char>(ch);
         }
         return std::nullopt;
     }
 
-    int wait()
-    {
+    int wait() {
         int status = 0;
         ::waitpid(pid, &status, 0);
         std::fclose(out);
@@ -91,21 +81,18 @@ struct Child {
 
 class StoreKill : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quiz-kill-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
     fs::path dir;
 };
 
-TEST_F(StoreKill, EveryRoundSurvivesAKillAndTheClientStillStarts)
-{
+TEST_F(StoreKill, EveryRoundSurvivesAKillAndTheClientStillStarts) {
     constexpr int kKills = 40;
     const fs::path data = dir / "data";
     std::mt19937 random(20261226);
@@ -138,8 +125,7 @@ TEST_F(StoreKill, EveryRoundSurvivesAKillAndTheClientStillStarts)
         }
 
         if (last) {
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(c.line(), "wrote " + std::to_string(stored + 1 + i));
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(c.line(), "wrote " + std::to_string(stored + 1 + i));
             const int status = c.wait();
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             break;
@@ -162,12 +148,11 @@ TEST_F(StoreKill, EveryRoundSurvivesAKillAndTheClientStillStarts)
     // The game itself starts on what is left and runs a short script to its end.
     const fs::path script = dir / "wait.script";
     std::ofstream(script) << "wait 1\n";
-    Child game = Child::start({QUIZ_CLIENT, "--headless", "--fast-clock", "--data-dir", data.string(),
-                               "--server", "https://127.0.0.1:9/", "--script", script.string()});
-    while (game.line()) {
-    }
+    Child game = Child::start({QUIZ_CLIENT, "--headless", "--fast-clock", "--data-dir", data.string(), "--server",
+                               "https://127.0.0.1:9/", "--script", script.string()});
+    while (game.line()) {}
     const int status = game.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-} // namespace
+}  // namespace

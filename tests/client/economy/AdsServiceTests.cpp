@@ -69,13 +69,19 @@ struct AdsFixture : ::testing::Test {
     }
     ~AdsFixture() override { engine::AdNetwork::setInstance(previous); }
 
-    std::function<void()> countReward() { return [this] { ++rewards; }; }
-    std::function<void()> countInterstitial() { return [this] { ++interstitials; }; }
+    std::function<void()> countReward() {
+        return [this] { ++rewards; };
+    }
+    std::function<void()> countInterstitial() {
+        return [this] { ++interstitials; };
+    }
     long count(std::string_view event) const {
         const auto names = analytics->names();
         return std::count(names.begin(), names.end(), event);
     }
-    void closeReward() { network->raise([](engine::AdListener& l) { l.onRewardedVideoAdClosed(); }); }
+    void closeReward() {
+        network->raise([](engine::AdListener& l) { l.onRewardedVideoAdClosed(); });
+    }
     void rewarded() {
         network->raise([](engine::AdListener& l) { l.onRewardedVideoAdRewarded({"KEEP_TURN", "coins", 1}); });
     }

@@ -10,13 +10,11 @@ namespace {
 using namespace std::chrono;
 using orvanel::Dates::parseUtc;
 
-sys_seconds utc(int y, unsigned m, unsigned d, int hh, int mm, int ss = 0)
-{
+sys_seconds utc(int y, unsigned m, unsigned d, int hh, int mm, int ss = 0) {
     return sys_days{year{y} / month{m} / day{d}} + hours{hh} + minutes{mm} + seconds{ss};
 }
 
-TEST(Dates, ReadsServerTextsAsUtcInstants)
-{
+TEST(Dates, ReadsServerTextsAsUtcInstants) {
     const struct {
         const char* text;
         sys_seconds expected;
@@ -46,22 +44,21 @@ TEST(Dates, ReadsServerTextsAsUtcInstants)
     }
 }
 
-TEST(Dates, RejectsWhatIsNotAnInstant)
-{
-    for (const char* text : {"", "garbage", "2026-12-23", "2026-12-23T05:30Z", "2026-13-01T00:00:00Z",
-                             "2026-02-30T00:00:00Z", "2027-02-29T00:00:00Z", "2026-12-23T25:00:00Z",
-                             "2026-12-23T05:61:00Z", "2026-12-23T05:30:00Zjunk", "2026-12-23T05:30:00 Z",
-                             "2026-12-23T05:30:00+1:00", "2026-12-23T05:30:00+24:00", "2026-12-23T05:30:00+01:60",
-                             "2026-12-23T05:30:00+01:000", "2026-12-23T05:30:00UTC", "23/12/2026 05:30:00",
-                             // A year is four digits.
-                             "26-12-26T05:30:00Z", "026-12-26T05:30:00Z", "02026-12-26T05:30:00Z",
-                             "+2026-12-26T05:30:00Z", "-2026-12-26T05:30:00Z", "2026-12-23T05:30:00.Z",
-                             // Seconds that are no number (read as a NaN, cast: undefined), or past 59.
-                             "2026-10-01T0:0:kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk00+990Z",
-                             "2026-12-23T05:30:Z", "2026-12-23T05:30:.5Z", "2026-12-23T05:30:60Z"}) {
+TEST(Dates, RejectsWhatIsNotAnInstant) {
+    for (const char* text :
+         {"", "garbage", "2026-12-23", "2026-12-23T05:30Z", "2026-13-01T00:00:00Z", "2026-02-30T00:00:00Z",
+          "2027-02-29T00:00:00Z", "2026-12-23T25:00:00Z", "2026-12-23T05:61:00Z", "2026-12-23T05:30:00Zjunk",
+          "2026-12-23T05:30:00 Z", "2026-12-23T05:30:00+1:00", "2026-12-23T05:30:00+24:00", "2026-12-23T05:30:00+01:60",
+          "2026-12-23T05:30:00+01:000", "2026-12-23T05:30:00UTC", "23/12/2026 05:30:00",
+          // A year is four digits.
+          "26-12-26T05:30:00Z", "026-12-26T05:30:00Z", "02026-12-26T05:30:00Z", "+2026-12-26T05:30:00Z",
+          "-2026-12-26T05:30:00Z", "2026-12-23T05:30:00.Z",
+          // Seconds that are no number (read as a NaN, cast: undefined), or past 59.
+          "2026-10-01T0:0:kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk00+990Z", "2026-12-23T05:30:Z", "2026-12-23T05:30:.5Z",
+          "2026-12-23T05:30:60Z"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseUtc(text), std::nullopt);
     }
 }
 
-} // namespace
+}  // namespace

@@ -47,8 +47,8 @@ std::vector<std::string> headerNames(const engine::HttpHeaders& headers) {
     return names;
 }
 
-const std::vector<std::string> sixHeaders = {"language", "access_token", "player_id", "country_code", "app_version",
-                                             "device_type"};
+const std::vector<std::string> sixHeaders = {"language",     "access_token", "player_id",
+                                             "country_code", "app_version",  "device_type"};
 
 TEST(NetworkManager, JoinsBaseUrlAndPathAsTheyAre) {
     ClientTestEnv env;
@@ -333,14 +333,10 @@ TEST(NetworkManager, ConfigLinksFollowTheServerInUse) {
 
 TEST(NetworkManager, EscapesOutsideTextAsOnePathSegment) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Marie", "Marie"},
-        {"../games", "%2E%2E%2Fgames"},
-        {"..", "%2E%2E"},
-        {"a b?c#d", "a%20b%3Fc%23d"},
-        {"50%", "50%25"},
-        {"Zoé", "Zo%C3%A9"},
-        {"x-y_z~1", "x-y_z~1"},
-        {"", ""},
+        {"Marie", "Marie"},     {"../games", "%2E%2E%2Fgames"},
+        {"..", "%2E%2E"},       {"a b?c#d", "a%20b%3Fc%23d"},
+        {"50%", "50%25"},       {"Zoé", "Zo%C3%A9"},
+        {"x-y_z~1", "x-y_z~1"}, {"", ""},
     };
     for (const auto& [text, escaped] : cases) EXPECT_EQ(NetworkManager::escapePathSegment(text), escaped) << text;
 }
@@ -366,10 +362,8 @@ TEST(NetworkManager, DeviceTypeAndLanguageRules) {
     };
     const Case cases[] = {
         {nullptr, "fr", "fr", SystemLanguage::English},  // getLanguage reads only the stored code
-        {nullptr, "de", "en", SystemLanguage::English},
-        {"", "fr", "fr", SystemLanguage::English},
-        {"fr", "en", "fr", SystemLanguage::French},
-        {"en", "fr", "en", SystemLanguage::English},
+        {nullptr, "de", "en", SystemLanguage::English}, {"", "fr", "fr", SystemLanguage::English},
+        {"fr", "en", "fr", SystemLanguage::French},     {"en", "fr", "en", SystemLanguage::English},
     };
     for (const Case& c : cases) {
         engine::Settings::deleteKey(orvanel::PrefKeys::language_code);

@@ -15,8 +15,7 @@ using namespace orvanel;
 
 // ---- Text ----
 
-TEST(Text, NoValueIsNotTheEmptyText)
-{
+TEST(Text, NoValueIsNotTheEmptyText) {
     const Text none;
     const Text empty = "";
     const Text fromNull = static_cast<const char*>(nullptr);
@@ -47,8 +46,7 @@ struct WriteCase {
     const char* expected;
 };
 
-TEST(WireWrite, RequestsCarryEveryKeyInOrderAndNeverNull)
-{
+TEST(WireWrite, RequestsCarryEveryKeyInOrderAndNeverNull) {
     GameRequest solo;
     solo.type = "SOLO";
     solo.solo_request = SoloRequest{"history"};
@@ -77,8 +75,14 @@ TEST(WireWrite, RequestsCarryEveryKeyInOrderAndNeverNull)
     PropositionRequest newProposition;
     newProposition.category_id = "music";
     newProposition.countries = "fr;ca";
-    PropositionRequest edited{5,  "arts_literature", Answer{"Hugo"}, {Answer{"Zola"}, Answer{"Balzac"}},
-                              "fr", "Qui a écrit Les Misérables ?", "fr", "https://x/y.png"};
+    PropositionRequest edited{5,
+                              "arts_literature",
+                              Answer{"Hugo"},
+                              {Answer{"Zola"}, Answer{"Balzac"}},
+                              "fr",
+                              "Qui a écrit Les Misérables ?",
+                              "fr",
+                              "https://x/y.png"};
 
     const WriteCase cases[] = {
         {"solo game", Wire::write(solo),
@@ -121,8 +125,7 @@ TEST(WireWrite, RequestsCarryEveryKeyInOrderAndNeverNull)
     EXPECT_EQ(Wire::noRecord, "{}");
 }
 
-TEST(WireWrite, RecordsWithoutValueAreWrittenAsTheirDefaults)
-{
+TEST(WireWrite, RecordsWithoutValueAreWrittenAsTheirDefaults) {
     constexpr const char* defaultPlayer =
         R"({"identifier":"","email":"","name":"","picture":"","first_name":"","last_name":"","country_id":"",)"
         R"("country_name":"","type":"","coins":0,"gems":0,"next_lives_date":"","lives":0,"country_bonus":0,)"
@@ -135,17 +138,15 @@ TEST(WireWrite, RecordsWithoutValueAreWrittenAsTheirDefaults)
     GameSession session;
     session.games.emplace_back();
     const std::string written = Wire::write(session);
-    EXPECT_EQ(written,
-              std::string(R"({"session_id":0,"deleted_date":"","games":[{"identifier":0,"creation_date":"",)"
-                          R"("game_state":"","exp":0,"player":)") +
-                  defaultPlayer +
-                  R"(,"target":0,"country_bonus":0,"score":0,"question_result_responses":[],"coins":0,)"
-                  R"("poke":false,"gems":0}],"messages":[],"chat_available":false})");
+    EXPECT_EQ(written, std::string(R"({"session_id":0,"deleted_date":"","games":[{"identifier":0,"creation_date":"",)"
+                                   R"("game_state":"","exp":0,"player":)") +
+                           defaultPlayer +
+                           R"(,"target":0,"country_bonus":0,"score":0,"question_result_responses":[],"coins":0,)"
+                           R"("poke":false,"gems":0}],"messages":[],"chat_available":false})");
 }
 
 // The key list of each remaining record, so that a field left out of its description shows.
-TEST(WireWrite, ServerRecordsKeepEveryKeyInOrder)
-{
+TEST(WireWrite, ServerRecordsKeepEveryKeyInOrder) {
     const WriteCase cases[] = {
         {"Badge", Wire::write(Badge{}), R"({"player_id":"","badge_id":"","seen":false,"available":false,"percent":0})"},
         {"BadgeId", Wire::write(BadgeId{}), R"({"id":""})"},
@@ -179,8 +180,7 @@ TEST(WireWrite, ServerRecordsKeepEveryKeyInOrder)
 
 // ---- reading ----
 
-TEST(WireRead, AbsentAndNullKeysLeaveFieldsEmpty)
-{
+TEST(WireRead, AbsentAndNullKeysLeaveFieldsEmpty) {
     const struct {
         const char* json;
         bool has;
@@ -200,8 +200,8 @@ TEST(WireRead, AbsentAndNullKeysLeaveFieldsEmpty)
         EXPECT_EQ(player->country_id.str(), c.value);
     }
 
-    const auto nulls = Wire::read<Player>(
-        R"({"coins":null,"remove_ads":null,"roles":null,"badges":null,"picture":null})");
+    const auto nulls =
+        Wire::read<Player>(R"({"coins":null,"remove_ads":null,"roles":null,"badges":null,"picture":null})");
     ASSERT_TRUE(nulls);
     EXPECT_EQ(nulls->coins, 0);
     EXPECT_FALSE(nulls->remove_ads);
@@ -222,8 +222,7 @@ TEST(WireRead, AbsentAndNullKeysLeaveFieldsEmpty)
     EXPECT_FALSE(question->incorrect_answers[1].has());
 }
 
-TEST(WireRead, UnknownKeysAreIgnored)
-{
+TEST(WireRead, UnknownKeysAreIgnored) {
     const auto player = Wire::read<Player>(
         R"({"identifier":"p1","nickname":5,"extra":{"deep":[1,{"x":null}]},"coins":30,"Coins":"not this"})");
     ASSERT_TRUE(player);
@@ -238,8 +237,7 @@ TEST(WireRead, UnknownKeysAreIgnored)
     EXPECT_FALSE(country->continent.has());
 }
 
-TEST(WireRead, NumbersMustBeThirtyTwoBitIntegers)
-{
+TEST(WireRead, NumbersMustBeThirtyTwoBitIntegers) {
     const struct {
         const char* coins;
         bool reads;
@@ -273,23 +271,20 @@ struct TypeCase {
     const char* what;
     std::function<bool(std::string_view)> reads;
     const char* wrong;
-    const char* right; // the same reply with the key fixed: proves the wrong key alone fails it
+    const char* right;  // the same reply with the key fixed: proves the wrong key alone fails it
 };
 
 template <class T>
-bool reads(std::string_view json)
-{
+bool reads(std::string_view json) {
     return Wire::read<T>(json).has_value();
 }
 
 template <class T>
-bool readsList(std::string_view json)
-{
+bool readsList(std::string_view json) {
     return JsonHelper::getJsonArray<T>(json).has_value() && Wire::readList<T>(json).has_value();
 }
 
-TEST(WireRead, AKeyOfTheWrongTypeFailsTheWholeRead)
-{
+TEST(WireRead, AKeyOfTheWrongTypeFailsTheWholeRead) {
     const TypeCase cases[] = {
         {"int as text", reads<Player>, R"({"identifier":"p1","coins":"12"})", R"({"identifier":"p1","coins":12})"},
         {"int as object", reads<Player>, R"({"games":{}})", R"({"games":3})"},
@@ -309,8 +304,7 @@ TEST(WireRead, AKeyOfTheWrongTypeFailsTheWholeRead)
         {"nested record as text", reads<Game>, R"({"player":"p1"})", R"({"player":{"identifier":"p1"}})"},
         {"nested record as list", reads<Game>, R"({"player":[]})", R"({"player":{}})"},
         {"field of a nested record", reads<Game>, R"({"player":{"coins":"1"}})", R"({"player":{"coins":1}})"},
-        {"deep in a session", reads<GameSession>,
-         R"({"games":[{"player":{"badges":[{"seen":"no"}]}}]})",
+        {"deep in a session", reads<GameSession>, R"({"games":[{"player":{"badges":[{"seen":"no"}]}}]})",
          R"({"games":[{"player":{"badges":[{"seen":false}]}}]})"},
         {"message in a session", reads<GameSession>, R"({"messages":[{"message_id":"1"}]})",
          R"({"messages":[{"message_id":1}]})"},
@@ -334,12 +328,12 @@ TEST(WireRead, AKeyOfTheWrongTypeFailsTheWholeRead)
     }
 }
 
-TEST(WireRead, MalformedJsonFails)
-{
+TEST(WireRead, MalformedJsonFails) {
     const std::string deep(100000, '[');
-    for (const std::string& json : std::vector<std::string>{"", " ", "{", "}", "nul", "{\"coins\":}", "{'coins':1}", "{\"coins\":1,}",
-                                   "{coins:1}", "{\"coins\":01}", "{} {}", "{} x", "{\"name\":\"a\x01\"}",
-                                   "{\"name\":\"\\x\"}", "{\"name\":\"\xff\xfe\"}", "{\"a\":[1,2}", deep}) {
+    for (const std::string& json :
+         std::vector<std::string>{"", " ", "{", "}", "nul", "{\"coins\":}", "{'coins':1}", "{\"coins\":1,}",
+                                  "{coins:1}", "{\"coins\":01}", "{} {}", "{} x", "{\"name\":\"a\x01\"}",
+                                  "{\"name\":\"\\x\"}", "{\"name\":\"\xff\xfe\"}", "{\"a\":[1,2}", deep}) {
         SCOPED_TRACE(json.substr(0, 40));
         EXPECT_FALSE(Wire::read<Player>(json));
         EXPECT_FALSE(Wire::readList<Player>(json));
@@ -347,8 +341,7 @@ TEST(WireRead, MalformedJsonFails)
     }
 }
 
-TEST(WireRead, ListReplies)
-{
+TEST(WireRead, ListReplies) {
     for (const char* empty : {"[]", " [ ] "}) {
         const auto players = JsonHelper::getJsonArray<Player>(empty);
         ASSERT_TRUE(players);
@@ -376,9 +369,9 @@ TEST(WireRead, ListReplies)
 
     // An error reply, or one list followed by another key, is no list: the text is read as it
     // stands, never pasted into a wrapper where it could close the array and open another key.
-    for (const char* notAList : {R"({"error":"boom"}, "array":[{"identifier":"p1"}])",
-                                 R"([], "array":[{"identifier":"p1"}])", R"([{"identifier":"p1"}]} {)",
-                                 R"({"error":"boom"})"}) {
+    for (const char* notAList :
+         {R"({"error":"boom"}, "array":[{"identifier":"p1"}])", R"([], "array":[{"identifier":"p1"}])",
+          R"([{"identifier":"p1"}]} {)", R"({"error":"boom"})"}) {
         SCOPED_TRACE(notAList);
         EXPECT_FALSE(JsonHelper::getJsonArray<Player>(notAList));
     }
@@ -427,8 +420,7 @@ constexpr const char* duelSession = R"({
   ]
 })";
 
-TEST(WireRead, NestedSession)
-{
+TEST(WireRead, NestedSession) {
     const auto session = Wire::read<GameSession>(duelSession);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->session_id, 812);
@@ -487,11 +479,10 @@ TEST(WireRead, NestedSession)
     EXPECT_EQ(again->messages[0].sender_id, "bot-3");
 }
 
-TEST(WireRead, TextEscapesAndUtf8)
-{
+TEST(WireRead, TextEscapesAndUtf8) {
     const auto message = Wire::read<Message>(R"({"text":"caf\u00e9 \"ok\"\n\ud83d\ude00 d’Ivoire"})");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text, "café \"ok\"\n😀 d’Ivoire");
 }
 
-} // namespace
+}  // namespace

@@ -157,10 +157,8 @@ TEST_F(GameManagerTest, OwnAndOpponentGamesWhateverTheirOrder) {
         int own;       // index of the own game, -1: none
         int opponent;  // index of the opponent's game, -1: none
     } cases[] = {
-        {{"p1"}, 0, -1},        // solo
-        {{"p1", "p2"}, 0, 1},
-        {{"p2", "p1"}, 1, 0},
-        {{"p2", "p3"}, -1, 0},  // not the player's session
+        {{"p1"}, 0, -1},                                                    // solo
+        {{"p1", "p2"}, 0, 1}, {{"p2", "p1"}, 1, 0}, {{"p2", "p3"}, -1, 0},  // not the player's session
         {{}, -1, -1},
     };
     for (const auto& c : cases) {
@@ -207,8 +205,8 @@ TEST_F(GameManagerTest, AfterSuccesLogsByTypeAndClosesTheProfileOnlyForProfil) {
 
 TEST_F(GameManagerTest, CreatedSoloGamesLogTheirOwnEvent) {
     engine::RecordingAnalytics::Installed analytics;
-    for (const auto& [category, event] : {std::pair<const char*, const char*>{"history", "solo_game"},
-                                          {"christmas", "christmas_game"}}) {
+    for (const auto& [category, event] :
+         {std::pair<const char*, const char*>{"history", "solo_game"}, {"christmas", "christmas_game"}}) {
         analytics->clear();
         g.transport().reply("POST", "games/create", 200, sessionJson(7, {"p1"}));
         g.games->CreateSoloGame(category, startScreen);

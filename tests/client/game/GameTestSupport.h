@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/Wire.h"
-#include "client/screens/game/GameBase.h"
 #include "client/game/GameManager.h"
-#include "client/screens/game/QuestionUi.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"
 #include "client/player/PlayerManager.h"
+#include "client/screens/game/GameBase.h"
+#include "client/screens/game/QuestionUi.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -77,11 +77,11 @@ inline std::string sessionJson(int sessionId, std::initializer_list<const char*>
     nlohmann::json games = nlohmann::json::array();
     int id = 100;
     for (const char* p : playerIds)
-        games.push_back({{"identifier", id++},
-                         {"game_state", state},
-                         {"score", score},
-                         {"player", {{"identifier", p}, {"name", std::string("Player ") + p}, {"coins", coins},
-                                     {"lives", 2}}}});
+        games.push_back(
+            {{"identifier", id++},
+             {"game_state", state},
+             {"score", score},
+             {"player", {{"identifier", p}, {"name", std::string("Player ") + p}, {"coins", coins}, {"lives", 2}}}});
     return nlohmann::json{{"session_id", sessionId}, {"games", games}}.dump();
 }
 

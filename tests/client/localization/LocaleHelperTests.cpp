@@ -62,8 +62,8 @@ TEST(LocaleHelperLocales, SplitsCodeAndRegion) {
         bool invalid;
     };
     const Case cases[] = {
-        {"fr_FR", "fr", "FR", false}, {"pt-BR", "pt", "BR", false}, {"de", "de", "", false},
-        {"zh_Hant_TW", "zh", "Hant_TW", false}, {"x", "", "", true}, {"", "", "", true},
+        {"fr_FR", "fr", "FR", false},           {"pt-BR", "pt", "BR", false}, {"de", "de", "", false},
+        {"zh_Hant_TW", "zh", "Hant_TW", false}, {"x", "", "", true},          {"", "", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -75,7 +75,8 @@ TEST(LocaleHelperLocales, SplitsCodeAndRegion) {
 }
 
 TEST(LocaleHelperDuplicates, CountsAndNamesEachDuplicatedCodeOnce) {
-    LocaleHelper::LoadTable("fr_FR/French\nen_US/English\nfr_FR/Français\nen_GB/English (UK)\nfr_FR/Francais\nen_US/Anglais");
+    LocaleHelper::LoadTable(
+        "fr_FR/French\nen_US/English\nfr_FR/Français\nen_GB/English (UK)\nfr_FR/Francais\nen_US/Anglais");
     engine::LogCapture log;
     EXPECT_EQ(LocaleHelper::FindDuplicatedLocales(), 2);
     const auto lines = log.lines();

@@ -39,17 +39,18 @@ std::shared_ptr<const LocalizationAsset> assetOf(const std::vector<std::string>&
     auto asset = std::make_shared<LocalizationAsset>();
     asset->defaultLanguageIndex = defaultIndex;
     for (const std::string& name : names) {
-        asset->languages.emplace_back(name, std::vector<Key>{
-            text(1160, "playButon", "Play in " + name),
-            text(1360, "badge/paris", "Paris in " + name),
-            object(2000, "intro", KeyType::Audio, AssetKind::AudioClip, "sounds/intro"),
-            object(2001, "flag", KeyType::Texture, AssetKind::Texture2D, "flags/fr"),
-            object(2002, "preview", KeyType::Texture, AssetKind::RenderTexture, "render/preview"),
-            object(2003, "logo", KeyType::Sprite, AssetKind::Sprite, "shared/logo"),
-            object(2004, "panel", KeyType::Prefab, AssetKind::Prefab, "popup/LoadPopup"),
-            object(2005, "anything", KeyType::Object, AssetKind::Other, "misc/anything"),
-            object(2006, "badSprite", KeyType::Sprite, AssetKind::Texture2D, "flags/gb"),
-        });
+        asset->languages.emplace_back(
+            name, std::vector<Key>{
+                      text(1160, "playButon", "Play in " + name),
+                      text(1360, "badge/paris", "Paris in " + name),
+                      object(2000, "intro", KeyType::Audio, AssetKind::AudioClip, "sounds/intro"),
+                      object(2001, "flag", KeyType::Texture, AssetKind::Texture2D, "flags/fr"),
+                      object(2002, "preview", KeyType::Texture, AssetKind::RenderTexture, "render/preview"),
+                      object(2003, "logo", KeyType::Sprite, AssetKind::Sprite, "shared/logo"),
+                      object(2004, "panel", KeyType::Prefab, AssetKind::Prefab, "popup/LoadPopup"),
+                      object(2005, "anything", KeyType::Object, AssetKind::Other, "misc/anything"),
+                      object(2006, "badSprite", KeyType::Sprite, AssetKind::Texture2D, "flags/gb"),
+                  });
     }
     return asset;
 }
@@ -92,7 +93,7 @@ TEST_F(LocalizationTest, SwitchesByName) {
         {{"English", "French"}, "French", "French", "French", false},
         {{"English", "French"}, "French", " French ", "French", false},
         {{"English", "French"}, "French", "German", "French", false},
-        {{"English", "French"}, "French", "", "English", true},   // the default language
+        {{"English", "French"}, "French", "", "English", true},  // the default language
         {{"English", "French"}, "English", "", "English", false},
     };
     for (const Case& c : cases) {
@@ -154,12 +155,9 @@ TEST_F(LocalizationTest, StartsFromTheStoredNameThenTheDeviceThenTheDefault) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "fr", "French"},
-        {nullptr, "fr-CA", "French"},
-        {nullptr, "en-GB", "English"},
-        {nullptr, "de", "English"},  // German is not in the tables: the default language
-        {nullptr, "", "English"},
-        {"French", "en", "French"},
+        {nullptr, "fr", "French"},     {nullptr, "fr-CA", "French"},
+        {nullptr, "en-GB", "English"}, {nullptr, "de", "English"},  // German is not in the tables: the default language
+        {nullptr, "", "English"},      {"French", "en", "French"},
         {"Klingon", "fr", "English"},  // a stored name that matches nothing still wins over the device
     };
     for (const Case& c : cases) {
@@ -223,7 +221,8 @@ TEST_F(LocalizationTest, LooksTextsUpByIdAndName) {
         const char* line;
     };
     const Case cases[] = {
-        {[](const Localization& t) { return t.GetString(9999); }, "<b>CGLocalization</b>: Key with id '9999' not found."},
+        {[](const Localization& t) { return t.GetString(9999); },
+         "<b>CGLocalization</b>: Key with id '9999' not found."},
         {[](const Localization& t) { return t.GetString("badge/nowhere"); },
          "<b>CGLocalization</b>: Key 'badge/nowhere' not found."},
         {[](const Localization& t) { return t.GetString(2000); },
@@ -249,8 +248,8 @@ TEST_F(LocalizationTest, GivesObjectsOnlyOfTheAskedKind) {
     engine::LogCapture log;
     struct Case {
         const AssetRef* got;
-        const char* path;  // nullptr: none
-        const char* error; // nullptr: no line
+        const char* path;   // nullptr: none
+        const char* error;  // nullptr: no line
     };
     const Case cases[] = {
         {l->GetAudio(2000), "sounds/intro", nullptr},
@@ -380,10 +379,14 @@ TEST(SystemLanguageCodes, MapDeviceCodesToPlatformNames) {
         const char* name;
     };
     const Case cases[] = {
-        {"fr", SystemLanguage::French, "French"},     {"FR-ca", SystemLanguage::French, "French"},
-        {"en_GB", SystemLanguage::English, "English"}, {"de", SystemLanguage::German, "German"},
-        {"nb", SystemLanguage::Norwegian, "Norwegian"}, {"zh-Hant", SystemLanguage::ChineseTraditional, "ChineseTraditional"},
-        {"zh_CN", SystemLanguage::ChineseSimplified, "ChineseSimplified"}, {"", SystemLanguage::Unknown, "Unknown"},
+        {"fr", SystemLanguage::French, "French"},
+        {"FR-ca", SystemLanguage::French, "French"},
+        {"en_GB", SystemLanguage::English, "English"},
+        {"de", SystemLanguage::German, "German"},
+        {"nb", SystemLanguage::Norwegian, "Norwegian"},
+        {"zh-Hant", SystemLanguage::ChineseTraditional, "ChineseTraditional"},
+        {"zh_CN", SystemLanguage::ChineseSimplified, "ChineseSimplified"},
+        {"", SystemLanguage::Unknown, "Unknown"},
         {"tlh", SystemLanguage::Unknown, "Unknown"},
     };
     for (const Case& c : cases) {

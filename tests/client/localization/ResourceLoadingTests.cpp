@@ -39,8 +39,8 @@ TEST_F(ResourceLoading, WithoutSettingsThereAreNoTablesUntilTheyAppear) {
     {
         engine::LogCapture log;
         EXPECT_EQ(Localization::Instance(), nullptr);
-        EXPECT_TRUE(log.contains(
-            "<b>CGLocalization</b>: No 'Localization Settings.asset' found in the Resources folder."));
+        EXPECT_TRUE(
+            log.contains("<b>CGLocalization</b>: No 'Localization Settings.asset' found in the Resources folder."));
     }
     write("CGLocalization/LocalizationSettings.json",
           R"({"kind": "localizationSettings", "localizationAsset": "CGLocalization/Tables"})");
@@ -66,7 +66,8 @@ TEST_F(ResourceLoading, AMissingLocaleTableLeavesEveryAnswerEmpty) {
     EXPECT_EQ(LocaleHelper::GetLocale("French"), "");
     EXPECT_EQ(LocaleHelper::GetName("fr_FR"), "");
     EXPECT_TRUE(LocaleHelper::LOCALES().empty());
-    EXPECT_TRUE(log.contains("<b>CGLocalization</b>: The CGLocalization/Locales was not found in the Resources folder."));
+    EXPECT_TRUE(
+        log.contains("<b>CGLocalization</b>: The CGLocalization/Locales was not found in the Resources folder."));
 }
 
 TEST_F(ResourceLoading, ReadsTheLocaleTableResource) {

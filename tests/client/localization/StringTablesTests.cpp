@@ -74,10 +74,11 @@ TEST(StringTables, KeepIdsAndNamesUniqueWithinALanguage) {
 }
 
 TEST(StringTables, NameEveryBadgeOfTheCatalogue) {
-    const char* badges[] = {"abidjan", "cotonou", "lagos", "paris", "london", "washington", "rio", "montreal",
-                            "moscou", "tokyo", "karachi", "dakar", "accra", "pekin", "cairo", "new_york",
-                            "sydney", "roma", "berlin", "toronto", "dubai", "lome", "delhi", "nairobi",
-                            "johannesburg", "mexico", "kigali", "antananarivo", "istanbul", "casablanca", "beijing"};
+    const char* badges[] = {"abidjan",  "cotonou",    "lagos",   "paris",        "london", "washington", "rio",
+                            "montreal", "moscou",     "tokyo",   "karachi",      "dakar",  "accra",      "pekin",
+                            "cairo",    "new_york",   "sydney",  "roma",         "berlin", "toronto",    "dubai",
+                            "lome",     "delhi",      "nairobi", "johannesburg", "mexico", "kigali",     "antananarivo",
+                            "istanbul", "casablanca", "beijing"};
     int id = LocalizationConsts::String::badge_abidjan;
     for (const char* badge : badges) {
         SCOPED_TRACE(badge);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "client/analytics/FirebaseManager.h"
+#include "client/economy/AdsServiceController.h"
 #include "client/foundation/ClientConfig.h"
 #include "client/main/GameEntry.h"
-#include "client/economy/AdsServiceController.h"
 #include "client/main/OutsideServices.h"
 #include "client/player/PlayerManager.h"
 #include "engine/core/Layout.h"

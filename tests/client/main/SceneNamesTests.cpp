@@ -128,7 +128,8 @@ TEST_F(SceneNames, EveryNameTheGameUsesResolvesOrIsListedAsNotYetBuilt) {
     ASSERT_TRUE(uses.count("LoginScene") && uses.count("popup/LoadPopup")) << "the scan found none of the known names";
     for (const auto& [name, where] : uses) {
         if (kNotYetBuilt.count(name)) continue;
-        EXPECT_TRUE(resolves(name)) << "\"" << name << "\" (" << where << ") is neither a registered scene nor a popup layout";
+        EXPECT_TRUE(resolves(name)) << "\"" << name << "\" (" << where
+                                    << ") is neither a registered scene nor a popup layout";
     }
 }
 

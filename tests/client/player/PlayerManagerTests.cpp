@@ -90,8 +90,8 @@ std::vector<PlayerCall> playerCalls() {
          [item](PlayerManager& m, auto cb) { m.useItem(item, cb); }},
         {"UseSpin", "POST", "https://game.test/players/use_spin", orvanel::Wire::write(spin),
          [spin](PlayerManager& m, auto cb) { m.UseSpin(cb, spin); }},
-        {"showReward", "POST", "https://game.test/players/daily_reward", orvanel::Wire::write(orvanel::PurchaseRequest{}),
-         [](PlayerManager& m, auto cb) { m.showReward(cb); }},
+        {"showReward", "POST", "https://game.test/players/daily_reward",
+         orvanel::Wire::write(orvanel::PurchaseRequest{}), [](PlayerManager& m, auto cb) { m.showReward(cb); }},
         {"purchase", "POST", "https://game.test/players/purchase/", orvanel::Wire::write(purchase),
          [purchase](PlayerManager& m, auto cb) { m.purchase(cb, purchase); }},
     };
@@ -254,8 +254,8 @@ TEST(PlayerNames, ShortDisplayName) {
         {"Awa", "Awa", "", "Awa"},
         {"Guest#12", "Guest#12", "", "#12"},
         {"Guest#12", "Guest#12", "Dupont", "#12"},
-        {"guest#12", "guest#12", "Kone", "guest#12 K."},  // case matters
-        {"Guest#", "Ahmed", "", "Ahmed"},                 // a guest first name without "#" shows whole
+        {"guest#12", "guest#12", "Kone", "guest#12 K."},         // case matters
+        {"Guest#", "Ahmed", "", "Ahmed"},                        // a guest first name without "#" shows whole
         {"Éloïse Zoé", "Éloïse Zoé", "Ébène", "Éloïse Zoé É."},  // 13 characters, more bytes
         {"Amadou", "Amadou", " Diallo ", "Amadou D."},
     };
@@ -385,7 +385,8 @@ TEST_F(PlayerManagerTest, FirstBadgeNotSeen) {
         const char* expected;  // nullptr: none
     };
     const Case cases[] = {
-        {{badge("paris", true, true), badge("dakar", false, false), badge("rio", true, false), badge("lagos", true, false)},
+        {{badge("paris", true, true), badge("dakar", false, false), badge("rio", true, false),
+          badge("lagos", true, false)},
          "rio"},
         {{badge("paris", true, true), badge("rio", true, true)}, nullptr},
         {{badge("paris", false, false), badge("rio", false, true)}, nullptr},

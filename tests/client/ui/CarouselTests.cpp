@@ -169,7 +169,9 @@ TEST_F(Carousel, DotsMarkTheCurrentPageAndAMismatchedRowIsHiddenWithAWarning) {
     {
         auto& snap = build<ScrollSnapRect>(2, 2);
         ASSERT_TRUE(snap.showPageSelection);
-        auto dot = [&](int i) { return dots->child(static_cast<std::size_t>(i)).getComponent<engine::Image>()->sprite.path; };
+        auto dot = [&](int i) {
+            return dots->child(static_cast<std::size_t>(i)).getComponent<engine::Image>()->sprite.path;
+        };
         EXPECT_EQ(dot(1), "ui/circle");
         snap.SnapToNext();
         settle();
@@ -195,7 +197,8 @@ struct Pager : ScreenFixture {
         root->rect().setSizeDelta({300.f, 300.f});
         root->addComponent<engine::Image>();
         container = &root->createChild("Container");
-        for (int i = 0; i < 5; ++i) container->createChild("Page" + std::to_string(i)).rect().setSizeDelta({300.f, 300.f});
+        for (int i = 0; i < 5; ++i)
+            container->createChild("Page" + std::to_string(i)).rect().setSizeDelta({300.f, 300.f});
         auto& scroll = root->addComponent<engine::ScrollRect>();
         scroll.content = container;
         scroll.vertical = false;
@@ -230,7 +233,8 @@ TEST_F(Pager, PlacesFivePagesAndAQuickFlickMovesOnePageOtherwiseTheNearestWins) 
         app->advance(2.0);
         EXPECT_EQ(pager->_currentPage, c.expected);
         EXPECT_FALSE(pager->_lerp);
-        EXPECT_FLOAT_EQ(container->rect().anchoredPosition().x, pager->_pagePositions[static_cast<std::size_t>(c.expected)].x);
+        EXPECT_FLOAT_EQ(container->rect().anchoredPosition().x,
+                        pager->_pagePositions[static_cast<std::size_t>(c.expected)].x);
     }
     pager->NextScreen();
     pager->NextScreen();

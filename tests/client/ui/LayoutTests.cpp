@@ -21,8 +21,8 @@ TEST(PopupLayouts, FitOnScreenInBothLanguages) {
     for (const char* path : {"popup/LoadPopup", "popup/ConfirmPopup"}) {
         for (engine::Vec2 size : kSizes) {
             for (const char* language : {"English", "French"}) {
-                SCOPED_TRACE(std::string(path) + " " + std::to_string(int(size.x)) + "x" +
-                             std::to_string(int(size.y)) + " " + language);
+                SCOPED_TRACE(std::string(path) + " " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                             " " + language);
                 engine::testing::TestAppOptions o;
                 o.screenSize = size;
                 engine::testing::TestApp app(o);

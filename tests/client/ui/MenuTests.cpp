@@ -78,7 +78,8 @@ TEST_F(Menu, LoadingHidesTheMenuFillsInSeventeenSecondsThenComesBack) {
     EXPECT_FLOAT_EQ(options->alpha(), 0.f);
     EXPECT_FLOAT_EQ(loading->m_canvasgroup->alpha(), 1.f);
     const std::string shown = message->getText();
-    EXPECT_TRUE(shown == Localization::Instance()->GetString(1286) || shown == Localization::Instance()->GetString(1287) ||
+    EXPECT_TRUE(shown == Localization::Instance()->GetString(1286) ||
+                shown == Localization::Instance()->GetString(1287) ||
                 shown == Localization::Instance()->GetString(1288))
         << shown;
     EXPECT_NEAR(bar->fillAmount, 0.06f, 1e-6f);  // the first step comes at once
@@ -101,7 +102,8 @@ TEST_F(Menu, BackgroundDriftsAtTenUnitsPerSecondTowardsItsTarget) {
     engine::RectTransform& r = *menu->m_backgroundImageFxRectTransform;
     const engine::Vec2 target{60.f, 80.f};
     menu->m_offsetBackgroundFxPosition = target;
-    const engine::Vec2 upperRight = r.anchoredPosition() + engine::Vec2::scale(r.sizeDelta(), engine::Vec2{1, 1} - r.pivot());
+    const engine::Vec2 upperRight =
+        r.anchoredPosition() + engine::Vec2::scale(r.sizeDelta(), engine::Vec2{1, 1} - r.pivot());
     const engine::Vec2 start = MenuUIControl::offsetMin(r);
     app->advance(1.0);
     const engine::Vec2 moved = MenuUIControl::offsetMin(r) - start;
@@ -109,7 +111,8 @@ TEST_F(Menu, BackgroundDriftsAtTenUnitsPerSecondTowardsItsTarget) {
     const engine::Vec2 way = target - start;  // straight towards the target
     EXPECT_NEAR(moved.x / moved.y, way.x / way.y, 1e-3f);
     // Only the lower-left corner moves.
-    EXPECT_NEAR((r.anchoredPosition() + engine::Vec2::scale(r.sizeDelta(), engine::Vec2{1, 1} - r.pivot())).x, upperRight.x, 1e-3f);
+    EXPECT_NEAR((r.anchoredPosition() + engine::Vec2::scale(r.sizeDelta(), engine::Vec2{1, 1} - r.pivot())).x,
+                upperRight.x, 1e-3f);
 }
 
 TEST_F(Menu, TableTextsFollowTheLanguageAndKeepTheirTextForAMissingKey) {

@@ -52,8 +52,10 @@ struct ResourceRoots {
     ResourceRoots() {
         sounds = std::filesystem::temp_directory_path() / ("quiz_ui_tests_" + std::to_string(::getpid()));
         std::filesystem::create_directories(sounds / "sounds");
-        for (const char* clip : {"PopupClose", "Button"}) engine::test::writeSilentWav((sounds / "sounds" / (std::string(clip) + ".wav")).string(), 0.1);
-        engine::Resources::setRoots({QUIZ_UI_FIXTURES_DIR, sounds, std::filesystem::path(QUIZ_ASSETS_DIR) / "resources"});
+        for (const char* clip : {"PopupClose", "Button"})
+            engine::test::writeSilentWav((sounds / "sounds" / (std::string(clip) + ".wav")).string(), 0.1);
+        engine::Resources::setRoots(
+            {QUIZ_UI_FIXTURES_DIR, sounds, std::filesystem::path(QUIZ_ASSETS_DIR) / "resources"});
         engine::Layout::clearCache();
     }
     ~ResourceRoots() {

@@ -158,12 +158,12 @@ TEST_F(ScrollList, ScrollToCoreIsTheClampedAlignmentFormula) {
         float expected;
     };
     const Case cases[] = {
-        {0, 1.f, 1.f},        // top row to the top
-        {29, 0.f, 0.f},       // bottom row to the bottom
-        {14, 0.5f, 0.525f},   // (3000 - 1500 + 50 - 500) / 2000
-        {10, 0.f, 0.95f},     // (3000 - 1100) / 2000
-        {0, 0.f, 1.f},        // 1.45, clamped
-        {29, 1.f, 0.f},       // (3000 - 3000 + 100 - 1000) / 2000 < 0, clamped
+        {0, 1.f, 1.f},       // top row to the top
+        {29, 0.f, 0.f},      // bottom row to the bottom
+        {14, 0.5f, 0.525f},  // (3000 - 1500 + 50 - 500) / 2000
+        {10, 0.f, 0.95f},    // (3000 - 1100) / 2000
+        {0, 0.f, 1.f},       // 1.45, clamped
+        {29, 1.f, 0.f},      // (3000 - 3000 + 100 - 1000) / 2000 < 0, clamped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " align " + std::to_string(c.align));

@@ -56,7 +56,8 @@ TEST_F(AnimatorFixture, PlaysAClipFromDataAndReportsTheEnd) {
 }
 
 TEST_F(AnimatorFixture, InlineStatesLoopAndPlayOnEnable) {
-    auto layout = Layout::fromText("test/Ripple", R"({"name":"Ripple","components":[{"type":"Animator","playOnEnable":"Ripple1",
+    auto layout =
+        Layout::fromText("test/Ripple", R"({"name":"Ripple","components":[{"type":"Animator","playOnEnable":"Ripple1",
         "states":{"Ripple1":{"loop":true,"tracks":[{"property":"scale","keys":[[0,[1,1]],[0.5,[2,2]]]}]}}}]})");
     ASSERT_NE(layout, nullptr);
     EXPECT_TRUE(layout->check().empty());
@@ -90,7 +91,8 @@ TEST_F(AnimatorFixture, BadClipsAndUnknownStatesAreReported) {
         EXPECT_EQ(errors[0].rfind("anim/Bad: ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
     }
-    auto layout = Layout::fromText("test/BadAnim", R"({"name":"R","components":[{"type":"Animator","clips":["anim/Nope"]}]})");
+    auto layout =
+        Layout::fromText("test/BadAnim", R"({"name":"R","components":[{"type":"Animator","clips":["anim/Nope"]}]})");
     const auto problems = layout->check();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("Animator.clips: no resource \"anim/Nope\""), std::string::npos) << problems[0];

@@ -198,10 +198,12 @@ TEST_F(LayoutFixture, LoadingErrorsNameTheLayoutAndNode) {
     };
     const Case cases[] = {
         {R"({"name":"Root","components":[{"type":"Nope"}]})", "test/Bad: Root: unknown component type \"Nope\""},
-        {R"({"name":"Root","components":[{"type":"TestPopup","lod":"#Root"}]})", "test/Bad: Root: TestPopup.lod: unknown field"},
+        {R"({"name":"Root","components":[{"type":"TestPopup","lod":"#Root"}]})",
+         "test/Bad: Root: TestPopup.lod: unknown field"},
         {R"({"name":"Root","components":[{"type":"Everything","i":"three"}]})",
          "test/Bad: Root: Everything.i: expected an integer, got \"three\""},
-        {R"({"name":"Root","components":[{"type":"Everything","v":[1]}]})", "Everything.v: expected a vector [x, y], got [1]"},
+        {R"({"name":"Root","components":[{"type":"Everything","v":[1]}]})",
+         "Everything.v: expected a vector [x, y], got [1]"},
         {R"({"name":"Root","components":[{"type":"Everything","c":"#GG0000"}]})", "Everything.c: expected a colour"},
         {R"({"name":"Root","components":[{"type":"Everything","mode":"sideways"}]})",
          "Everything.mode: expected one of \"a\" \"b\", got \"sideways\""},
@@ -210,12 +212,14 @@ TEST_F(LayoutFixture, LoadingErrorsNameTheLayoutAndNode) {
          "test/Bad: Root/A/B: TestPopup.load: no node \"#Missing\" in this layout"},
         {R"({"name":"Root","components":[{"type":"TestPopup","load":"Spinner"}]})",
          "TestPopup.load: a node reference starts with '#', got \"Spinner\""},
-        {R"({"name":"Root","components":[{"type":"Everything","popup":"#Root"}]})", "Everything.popup: node \"Root\" has no TestPopup"},
+        {R"({"name":"Root","components":[{"type":"Everything","popup":"#Root"}]})",
+         "Everything.popup: node \"Root\" has no TestPopup"},
         {R"({"name":"Root","components":[{"type":"TestPopup"},{"type":"TestButton","OnPressedEvent":"TestPopup.nothingHere"}]})",
          "TestButton.OnPressedEvent: listener \"TestPopup.nothingHere\": TestPopup has no handler \"nothingHere\""},
         {R"({"name":"Root","components":[{"type":"TestButton","OnPressedEvent":"TestPopup.closePopup"}]})",
          "listener \"TestPopup.closePopup\": no TestPopup in this layout"},
-        {R"({"name":"Root","components":[{"type":"TestButton","OnPressedEvent":"Ghost.run"}]})", "unknown component type \"Ghost\""},
+        {R"({"name":"Root","components":[{"type":"TestButton","OnPressedEvent":"Ghost.run"}]})",
+         "unknown component type \"Ghost\""},
         {R"({"name":"Root","components":[{"type":"Everything"},{"type":"TestButton","OnPressedEvent":"Everything.setLevel"}]})",
          "handler takes an integer but the event passes no argument"},
         {R"({"name":"Root","components":[{"type":"Everything"},{"type":"TestButton","OnPressedEvent":{"call":"Everything.setLevel","arg":"x"}}]})",
@@ -230,7 +234,8 @@ TEST_F(LayoutFixture, LoadingErrorsNameTheLayoutAndNode) {
         {R"({"name":"Root","rect":{"size":[1,2,3]}})", "rect \"size\" must be [x, y]"},
         {R"({"name":"Root","colour":1})", "test/Bad: Root: unknown node key \"colour\""},
         {R"({"name":"Root","children":[{"rect":{}}]})", "test/Bad: Root: a node needs a \"name\""},
-        {R"({"name":"Root","children":[{"layout":"layouts/Nowhere"}]})", "test/Bad: Root: no layout \"layouts/Nowhere\""},
+        {R"({"name":"Root","children":[{"layout":"layouts/Nowhere"}]})",
+         "test/Bad: Root: no layout \"layouts/Nowhere\""},
     };
     for (const Case& c : cases) {
         auto layout = Layout::fromText("test/Bad", c.json);
@@ -268,7 +273,8 @@ TEST_F(LayoutFixture, MalformedAndSelfIncludingLayoutsFailCleanly) {
 
 TEST_F(LayoutFixture, CheckAllLayoutsPassesOnValidDataAndSkipsDataFiles) {
     const auto paths = engine::testing::listLayouts(ENGINE_CORE_TEST_DATA "/resources");
-    EXPECT_EQ(paths, (std::vector<std::string>{"layouts/Everything", "layouts/Nested", "layouts/Popup", "layouts/Row"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"layouts/Everything", "layouts/Nested", "layouts/Popup", "layouts/Row"}));
     const auto problems = engine::testing::checkAllLayouts(ENGINE_CORE_TEST_DATA "/resources");
     EXPECT_TRUE(problems.empty()) << engine::testing::joinLines(problems);
     const auto bad = engine::testing::checkAllLayouts(ENGINE_CORE_TEST_DATA "/bad-resources");

@@ -73,8 +73,7 @@ TEST(Lifecycle, HookOrderAcrossCreationFramesDeactivationDestructionAndSceneLoad
              b = a->findChild("B");
          },
          "attach A.awake A.onEnable B.awake B.onEnable"},
-        {"first frame: start before the first fixed step and update",
-         [&] { app.step(1); },
+        {"first frame: start before the first fixed step and update", [&] { app.step(1); },
          "A.start B.start A.fixed B.fixed A.update B.update A.late B.late"},
         {"second frame: no start again", [&] { app.step(1); }, "A.fixed B.fixed A.update B.update A.late B.late"},
         {"pause and focus come first in the frame",
@@ -191,7 +190,7 @@ TEST(Lifecycle, AppShutdownRunsDestroyHooksAndClearsSingletons) {
     LogReset reset;
     {
         LogReset reset;
-    engine::testing::TestApp app;
+        engine::testing::TestApp app;
         SceneManager::createScene("S").createRoot("Svc").addComponent<Service>();
         SceneManager::createScene("S2", LoadMode::Additive).createRoot("R").addComponent<Recorder>("R");
         take();

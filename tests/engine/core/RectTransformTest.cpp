@@ -42,7 +42,14 @@ TEST_F(RectFixture, RectanglesFromAnchorsPivotPositionAndSize) {
         {"top-left, inset", "top-left", {}, {}, {}, {20, -30}, {200, 100}, {20, 1790, 200, 100}},
         {"stretch with a margin", "stretch", {}, {}, {}, {0, 0}, {-40, -40}, {20, 20, 1040, 1880}},
         {"full width band", "stretch-h", {}, {}, {}, {0, 50}, {0, 200}, {0, 910, 1080, 200}},
-        {"custom anchors and pivot", nullptr, {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 0}, {10, 10}, {0, 40}, {280, 970, 540, 40}},
+        {"custom anchors and pivot",
+         nullptr,
+         {0.25f, 0.5f},
+         {0.75f, 0.5f},
+         {0, 0},
+         {10, 10},
+         {0, 40},
+         {280, 970, 540, 40}},
     };
     for (const Case& c : cases) {
         Node& n = top.createChild(c.what);
@@ -149,7 +156,8 @@ TEST(Color, HexParsing) {
     EXPECT_EQ(Color::parse("#FF8000"), Color::rgba8(255, 128, 0));
     EXPECT_EQ(Color::parse("ff800080"), Color::rgba8(255, 128, 0, 128));
     EXPECT_EQ(Color::parse("#34485D")->toHex(), "#34485DFF");
-    for (const char* bad : {"", "#", "#FFF", "#GG0000", "#FF00000", "#FF0000001"}) EXPECT_FALSE(Color::parse(bad)) << bad;
+    for (const char* bad : {"", "#", "#FFF", "#GG0000", "#FF00000", "#FF0000001"})
+        EXPECT_FALSE(Color::parse(bad)) << bad;
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ struct Marker : Component {};
 struct SceneFixture : ::testing::Test {
     void SetUp() override {
         for (const char* name : {"Home", "Popup", "Game"})
-            SceneManager::registerScene(name, [name](Scene& s) { s.createRoot(std::string(name) + "Root").addComponent<Marker>(); });
+            SceneManager::registerScene(
+                name, [name](Scene& s) { s.createRoot(std::string(name) + "Root").addComponent<Marker>(); });
     }
     engine::testing::TestApp app;
 };
 
 TEST_F(SceneFixture, SingleReplacesAdditiveStacksUnloadRemoves) {
     std::vector<std::string> loaded;
-    auto id = SceneManager::sceneLoaded().add([&](const std::string& n, LoadMode m) {
-        loaded.push_back(n + (m == LoadMode::Additive ? "+" : ""));
-    });
+    auto id = SceneManager::sceneLoaded().add(
+        [&](const std::string& n, LoadMode m) { loaded.push_back(n + (m == LoadMode::Additive ? "+" : "")); });
     SceneManager::load("Home");
     EXPECT_EQ(SceneManager::activeSceneName(), "");  // queued, not applied yet
     app.step(1);

@@ -38,11 +38,17 @@ struct InputRecorder {
             for (const InputEvent& e : a.frameEvents()) {
                 const Vec2 c = a.canvas().screenToCanvas(e.position);
                 switch (e.type) {
-                    case InputEvent::Type::PointerDown: seen.push_back(fmt::format("down {:.0f},{:.0f}", c.x, c.y)); break;
-                    case InputEvent::Type::PointerMove: seen.push_back(fmt::format("move {:.0f},{:.0f}", c.x, c.y)); break;
+                    case InputEvent::Type::PointerDown:
+                        seen.push_back(fmt::format("down {:.0f},{:.0f}", c.x, c.y));
+                        break;
+                    case InputEvent::Type::PointerMove:
+                        seen.push_back(fmt::format("move {:.0f},{:.0f}", c.x, c.y));
+                        break;
                     case InputEvent::Type::PointerUp: seen.push_back(fmt::format("up {:.0f},{:.0f}", c.x, c.y)); break;
                     case InputEvent::Type::Text: seen.push_back("text " + e.text); break;
-                    case InputEvent::Type::KeyDown: seen.push_back(e.key == Key::SelectAll ? "select-all" : "key"); break;
+                    case InputEvent::Type::KeyDown:
+                        seen.push_back(e.key == Key::SelectAll ? "select-all" : "key");
+                        break;
                     default: break;
                 }
             }
@@ -63,7 +69,7 @@ TEST(TestApp, FindSearchesFromTheTopAndSkipsInactiveNodes) {
     popup.setActive(false);
     EXPECT_EQ(&app.find("OK"), &under);
     Node& over = SceneManager::createScene("Over", LoadMode::Additive).createRoot("OK");
-    EXPECT_EQ(&app.find("OK"), &over);  // a scene added on top comes first
+    EXPECT_EQ(&app.find("OK"), &over);                  // a scene added on top comes first
     EXPECT_EQ(&app.find("Canvas/Popup/OK"), &inPopup);  // a path goes through inactive children
     EXPECT_FALSE(app.exists("Nothing"));
     EXPECT_NONFATAL_FAILURE(app.find("Nothing"), "no active node \"Nothing\"");
@@ -83,7 +89,8 @@ TEST(TestApp, TapAndDragGoThroughTheRawQueueAtTheNodesScreenPoint) {
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"down 200,250", "up 200,250"}));
     rec.seen.clear();
     app.drag(b, 300, -50, 3.0f / 60.0f);
-    EXPECT_EQ(rec.seen, (std::vector<std::string>{"down 200,250", "move 300,233", "move 400,217", "move 500,200", "up 500,200"}));
+    EXPECT_EQ(rec.seen,
+              (std::vector<std::string>{"down 200,250", "move 300,233", "move 400,217", "move 500,200", "up 500,200"}));
     rec.seen.clear();
     app.typeText(b, "Zoé");
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"down 200,250", "up 200,250", "select-all", "text Zoé"}));
@@ -133,7 +140,8 @@ TEST(TestApp, SimulatedTimeFixedStepsAndWaiting) {
     EXPECT_TRUE(app.stepUntil([&] { return c.frames >= 70; }));
     EXPECT_EQ(c.frames, 70);
     bool ok = true;
-    EXPECT_NONFATAL_FAILURE(ok = app.stepUntil([] { return false; }, 5, "never"), "stepUntil(never) still false after 5 frames");
+    EXPECT_NONFATAL_FAILURE(ok = app.stepUntil([] { return false; }, 5, "never"),
+                            "stepUntil(never) still false after 5 frames");
     EXPECT_FALSE(ok);
 }
 
@@ -181,7 +189,8 @@ struct TestScreen : Component {
 TEST(TestApp, LoadPopupTurnsFiveDegreesEachFrame) {
     ComponentRegistry::add<Spinner>("Spinner");
     TestApp app;
-    auto layout = Layout::fromText("popup/Spin", R"({"name":"SpinPopup","components":[{"type":"Spinner","load":"#Spinner"}],
+    auto layout =
+        Layout::fromText("popup/Spin", R"({"name":"SpinPopup","components":[{"type":"Spinner","load":"#Spinner"}],
                                                      "children":[{"name":"Spinner","rect":{"size":[160,160]}}]})");
     ASSERT_NE(layout, nullptr);
     auto& screen = app.openScreen<TestScreen>();

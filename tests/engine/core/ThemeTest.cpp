@@ -119,7 +119,8 @@ TEST_F(ThemeFixture, ValidationNamesTheLayoutAndTheUnknownName) {
     // Without a theme, a style or a theme colour cannot be honoured either.
     Resources::setRoots({ENGINE_CORE_TEST_DATA "/resources"});
     Layout::clearCache();
-    auto layout = Layout::fromText("test/NoTheme", R"({"name": "R", "components": [{"type": "ThemeLook", "tint": "@gold"}]})");
+    auto layout =
+        Layout::fromText("test/NoTheme", R"({"name": "R", "components": [{"type": "ThemeLook", "tint": "@gold"}]})");
     ASSERT_NE(layout, nullptr);
     const auto problems = layout->check();
     ASSERT_EQ(problems.size(), 1u);

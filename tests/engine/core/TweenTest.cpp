@@ -20,17 +20,22 @@ struct EaseCase {
     float expected;
 };
 const EaseCase kEaseCases[] = {
-    {Ease::Linear, 0.25f, 0.25f},        {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
-    {Ease::InOutQuad, 0.25f, 0.125f},    {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
-    {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InQuart, 0.5f, 0.0625f},
-    {Ease::OutQuart, 0.5f, 0.9375f},     {Ease::InOutQuart, 0.75f, 0.96875f}, {Ease::InQuint, 0.5f, 0.03125f},
-    {Ease::OutQuint, 0.5f, 0.96875f},    {Ease::InOutQuint, 0.25f, 0.015625f},
-    {Ease::InSine, 0.5f, 0.2928932f},    {Ease::OutSine, 0.5f, 0.7071068f},  {Ease::InOutSine, 0.25f, 0.1464466f},
-    {Ease::InExpo, 0.5f, 0.03125f},      {Ease::OutExpo, 0.5f, 0.96875f},    {Ease::InOutExpo, 0.25f, 0.015625f},
-    {Ease::InCirc, 0.5f, 0.1339746f},    {Ease::OutCirc, 0.5f, 0.8660254f},  {Ease::InOutCirc, 0.25f, 0.0669873f},
-    {Ease::InBack, 0.5f, -0.0876975f},   {Ease::OutBack, 0.5f, 1.0876975f},  {Ease::InOutBack, 0.5f, 0.5f},
-    {Ease::InElastic, 0.5f, -0.015625f}, {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::InOutElastic, 0.5f, 0.5f},
-    {Ease::InBounce, 0.5f, 0.234375f},   {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InOutBounce, 0.25f, 0.1171875f},
+    {Ease::Linear, 0.25f, 0.25f},         {Ease::InQuad, 0.5f, 0.25f},
+    {Ease::OutQuad, 0.5f, 0.75f},         {Ease::InOutQuad, 0.25f, 0.125f},
+    {Ease::InOutQuad, 0.75f, 0.875f},     {Ease::InCubic, 0.5f, 0.125f},
+    {Ease::OutCubic, 0.5f, 0.875f},       {Ease::InOutCubic, 0.25f, 0.0625f},
+    {Ease::InQuart, 0.5f, 0.0625f},       {Ease::OutQuart, 0.5f, 0.9375f},
+    {Ease::InOutQuart, 0.75f, 0.96875f},  {Ease::InQuint, 0.5f, 0.03125f},
+    {Ease::OutQuint, 0.5f, 0.96875f},     {Ease::InOutQuint, 0.25f, 0.015625f},
+    {Ease::InSine, 0.5f, 0.2928932f},     {Ease::OutSine, 0.5f, 0.7071068f},
+    {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::InExpo, 0.5f, 0.03125f},
+    {Ease::OutExpo, 0.5f, 0.96875f},      {Ease::InOutExpo, 0.25f, 0.015625f},
+    {Ease::InCirc, 0.5f, 0.1339746f},     {Ease::OutCirc, 0.5f, 0.8660254f},
+    {Ease::InOutCirc, 0.25f, 0.0669873f}, {Ease::InBack, 0.5f, -0.0876975f},
+    {Ease::OutBack, 0.5f, 1.0876975f},    {Ease::InOutBack, 0.5f, 0.5f},
+    {Ease::InElastic, 0.5f, -0.015625f},  {Ease::OutElastic, 0.5f, 1.015625f},
+    {Ease::InOutElastic, 0.5f, 0.5f},     {Ease::InBounce, 0.5f, 0.234375f},
+    {Ease::OutBounce, 0.5f, 0.765625f},   {Ease::InOutBounce, 0.25f, 0.1171875f},
 };
 
 TEST(Easing, CurvesAtChosenTimes) {
@@ -82,9 +87,9 @@ TEST_F(TweenFixture, ValueTweensFollowTheirEaseFrameByFrame) {
 TEST_F(TweenFixture, PingPongWithoutEndPlaysTheWayBackInReverse) {
     std::vector<float> linear, outQuad;
     bool completed = false;
-    Tween::value(node, 0.f, 10.f, 1.f, [&](float v) { linear.push_back(v); })
-        .setPingPong()
-        .setOnComplete([&] { completed = true; });
+    Tween::value(node, 0.f, 10.f, 1.f, [&](float v) { linear.push_back(v); }).setPingPong().setOnComplete([&] {
+        completed = true;
+    });
     Tween::value(node, 0.f, 10.f, 1.f, [&](float v) { outQuad.push_back(v); }).setEase(Ease::OutQuad).setPingPong();
     app.step(10);
     EXPECT_EQ(linear, (std::vector<float>{2.5f, 5.f, 7.5f, 10.f, 7.5f, 5.f, 2.5f, 0.f, 2.5f, 5.f}));
@@ -100,7 +105,9 @@ TEST_F(TweenFixture, PingPongWithoutEndPlaysTheWayBackInReverse) {
 TEST_F(TweenFixture, FinitePingPongEndsWhereItBeganAndCompletesOnce) {
     float last = -1.f;
     int completions = 0;
-    Tween::value(node, 0.f, 10.f, 0.5f, [&](float v) { last = v; }).setPingPong(1).setOnComplete([&] { ++completions; });
+    Tween::value(node, 0.f, 10.f, 0.5f, [&](float v) { last = v; }).setPingPong(1).setOnComplete([&] {
+        ++completions;
+    });
     app.step(3);
     EXPECT_EQ(completions, 0);
     app.step(1);

@@ -39,8 +39,7 @@ struct Seen {
 // An HTTPS server on an ephemeral loopback port, with a certificate from a throw-away CA.
 class LoopbackHttps {
 public:
-    explicit LoopbackHttps(const enginetest::TestPki& pki)
-        : server_(pki.serverCert.c_str(), pki.serverKey.c_str()) {
+    explicit LoopbackHttps(const enginetest::TestPki& pki) : server_(pki.serverCert.c_str(), pki.serverKey.c_str()) {
         server_.set_keep_alive_max_count(1000);
         auto record = [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -149,13 +148,11 @@ protected:
 
 TEST_F(CurlTransportTest, HttpsRoundTripWithTheTrustedAuthority) {
     auto t = trusting();
-    auto r = Http::send(HttpRequest{HttpMethod::Post,
-                                    server.url("/echo"),
-                                    {{"access_token", ""},
-                                     {"player_id", "p-7"},
-                                     {"language", "fr"},
-                                     {"Content-Type", "application/json"}},
-                                    R"({"name":"Zoé"})"});
+    auto r = Http::send(HttpRequest{
+        HttpMethod::Post,
+        server.url("/echo"),
+        {{"access_token", ""}, {"player_id", "p-7"}, {"language", "fr"}, {"Content-Type", "application/json"}},
+        R"({"name":"Zoé"})"});
     ASSERT_TRUE(finish(*t, *r));
     ASSERT_FALSE(r->failed()) << r->error();
     EXPECT_EQ(r->status(), 200);
@@ -179,12 +176,9 @@ TEST_F(CurlTransportTest, MethodsAndBodiesReachTheServerAsDescribed) {
         std::string body;
         const char* expectedMethod;
     };
-    const Case cases[] = {{HttpMethod::Get, "", "GET"},
-                          {HttpMethod::Put, R"({"a":1})", "PUT"},
-                          {HttpMethod::Put, "", "PUT"},
-                          {HttpMethod::Delete, "{}", "DELETE"},
-                          {HttpMethod::Delete, "", "DELETE"},
-                          {HttpMethod::Post, "", "POST"}};
+    const Case cases[] = {{HttpMethod::Get, "", "GET"},       {HttpMethod::Put, R"({"a":1})", "PUT"},
+                          {HttpMethod::Put, "", "PUT"},       {HttpMethod::Delete, "{}", "DELETE"},
+                          {HttpMethod::Delete, "", "DELETE"}, {HttpMethod::Post, "", "POST"}};
     for (const auto& c : cases) {
         auto r = Http::send(HttpRequest{c.method, server.url("/echo"), {}, c.body});
         ASSERT_TRUE(finish(*t, *r));
@@ -225,8 +219,10 @@ TEST_F(CurlTransportTest, ImageBytesArriveUnchanged) {
 TEST_F(CurlTransportTest, SequentialRequestsReuseOneConnection) {
     auto t = trusting();
     for (int i = 0; i < 6; ++i) {
-        auto r = Http::send(HttpRequest{i % 2 ? HttpMethod::Post : HttpMethod::Get, server.url("/echo"),
-                                        {{"Content-Type", "application/json"}}, i % 2 ? "{}" : ""});
+        auto r = Http::send(HttpRequest{i % 2 ? HttpMethod::Post : HttpMethod::Get,
+                                        server.url("/echo"),
+                                        {{"Content-Type", "application/json"}},
+                                        i % 2 ? "{}" : ""});
         ASSERT_TRUE(finish(*t, *r));
         ASSERT_FALSE(r->failed()) << r->error();
     }
@@ -389,9 +385,8 @@ TEST_F(CurlTransportTest, RedirectsAreReportedNotFollowed) {
         RawExchange target;
         httplib::SSLServer redirecting(pki->serverCert.c_str(), pki->serverKey.c_str());
         const std::string location = c.toPlainHttp ? target.url("/players/infos") : server.url("/echo");
-        redirecting.Get("/players/infos", [&](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect(location, c.status);
-        });
+        redirecting.Get("/players/infos",
+                        [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(location, c.status); });
         const int port = redirecting.bind_to_any_port("127.0.0.1");
         std::thread thread([&] { redirecting.listen_after_bind(); });
         while (!redirecting.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -91,7 +91,8 @@ TEST_F(SettingsTest, WritesAreDurableAndSeenByAnotherConnection) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2((dir / "settings.db").c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'player_id'", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'player_id'", -1, &stmt, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "p-42");
     sqlite3_finalize(stmt);

@@ -38,10 +38,14 @@ public:
     void onRewardedVideoAdRewarded(const AdPlacement& p) override {
         note("rewarded " + p.name + " " + std::to_string(p.rewardAmount) + " " + p.rewardName);
     }
-    void onRewardedVideoAdShowFailed(const AdError& e) override { note("reward show failed " + std::to_string(e.code)); }
+    void onRewardedVideoAdShowFailed(const AdError& e) override {
+        note("reward show failed " + std::to_string(e.code));
+    }
     void onRewardedVideoAdClicked(const AdPlacement& p) override { note("reward clicked " + p.name); }
     void onInterstitialAdReady() override { note("interstitial ready"); }
-    void onInterstitialAdLoadFailed(const AdError& e) override { note("interstitial load failed " + std::to_string(e.code)); }
+    void onInterstitialAdLoadFailed(const AdError& e) override {
+        note("interstitial load failed " + std::to_string(e.code));
+    }
     void onInterstitialAdShowSucceeded() override { note("interstitial show succeeded"); }
     void onInterstitialAdShowFailed(const AdError& e) override {
         note("interstitial show failed " + std::to_string(e.code));

@@ -167,10 +167,10 @@ TEST(LocalAnalytics, DependencyCheckIsAnsweredOnTheMainThread) {
         const char* knob;
         DependencyStatus expected;
     };
-    for (const Case& c : {Case{nullptr, DependencyStatus::Available},
-                          Case{"UnavailableMissing", DependencyStatus::UnavailableMissing},
-                          Case{"unavailableupdaterequired", DependencyStatus::UnavailableUpdateRequired},
-                          Case{"nonsense", DependencyStatus::UnavailableOther}}) {
+    for (const Case& c :
+         {Case{nullptr, DependencyStatus::Available}, Case{"UnavailableMissing", DependencyStatus::UnavailableMissing},
+          Case{"unavailableupdaterequired", DependencyStatus::UnavailableUpdateRequired},
+          Case{"nonsense", DependencyStatus::UnavailableOther}}) {
         SCOPED_TRACE(c.knob ? c.knob : "default");
         ServiceKnobs knobs;
         if (c.knob) knobs.set("analytics_dependency_status", c.knob);

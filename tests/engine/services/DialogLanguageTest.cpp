@@ -93,8 +93,12 @@ TEST_F(DialogFixture, DialogsFollowTheAppLanguage) {
         SimulatedAdNetwork network;
         network.init("0a1b2c3d4");
         network.loadInterstitial();
-        ASSERT_TRUE(app.stepUntil([&] { network.flushEvents(); return network.isInterstitialReady(); }, 2000,
-                                  "interstitial ready"));
+        ASSERT_TRUE(app.stepUntil(
+            [&] {
+                network.flushEvents();
+                return network.isInterstitialReady();
+            },
+            2000, "interstitial ready"));
         network.showInterstitial("Turn_Complete");
         shoot(std::string("ad-") + w.language);
         ASSERT_TRUE(network.showing());
@@ -132,8 +136,12 @@ TEST_F(DialogFixture, FrenchSpeaksToThePlayerAsTu) {
     SimulatedAdNetwork network;
     network.init("0a1b2c3d4");
     network.loadInterstitial();
-    ASSERT_TRUE(app.stepUntil([&] { network.flushEvents(); return network.isInterstitialReady(); }, 2000,
-                              "interstitial ready"));
+    ASSERT_TRUE(app.stepUntil(
+        [&] {
+            network.flushEvents();
+            return network.isInterstitialReady();
+        },
+        2000, "interstitial ready"));
     network.showInterstitial("Turn_Complete");
     app.step(1);
     shown.push_back(app.readText("AdBody"));
@@ -149,8 +157,8 @@ TEST_F(DialogFixture, FrenchSpeaksToThePlayerAsTu) {
 TEST_F(DialogFixture, OnlyTheLanguageTheGameToldCounts) {
     Settings::setString("language_code", "fr");
     Device::setSystemLanguage(std::string("fr-FR"));
-    for (auto [told, confirm] : {std::pair{ServiceText::Language::English, "Share"},
-                                 std::pair{ServiceText::Language::French, "Partager"}}) {
+    for (auto [told, confirm] :
+         {std::pair{ServiceText::Language::English, "Share"}, std::pair{ServiceText::Language::French, "Partager"}}) {
         ServiceText::setLanguage(told);
         LocalShareSheet sheet;
         sheet.share("text", "", {});

@@ -118,8 +118,8 @@ TEST(PushChannel, TokenAndDataMessageReachTheMainThreadOnceEach) {
     // First stream: a data message cut mid-line and in CR LF, a ping, a notification without
     // data; then the server ends the stream and the channel reconnects to one held open.
     FakePushServer server({
-        {{": connected\n\n", "da", "ta: {\"notification\": null, \"data\": {\"game\": \"41\", \"kind\":", " \"played\"}}\r\n",
-          "\r\n", ": ping\n\n",
+        {{": connected\n\n", "da", "ta: {\"notification\": null, \"data\": {\"game\": \"41\", \"kind\":",
+          " \"played\"}}\r\n", "\r\n", ": ping\n\n",
           "data: {\"notification\": {\"title\": \"Your turn\", \"body\": \"Play now\"}, \"data\": {}}\n\n"}},
         {{": connected\n\n"}, true},
     });

@@ -7,13 +7,13 @@
 #include "engine/services/AdNetwork.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/CrashReporter.h"
-#include "engine/services/Messaging.h"
-#include "engine/services/ShareSheet.h"
-#include "engine/services/SocialLogin.h"
 #include "engine/services/LocalShareSheet.h"
 #include "engine/services/LocalSocialLogin.h"
+#include "engine/services/Messaging.h"
 #include "engine/services/ServiceStandIns.h"
+#include "engine/services/ShareSheet.h"
 #include "engine/services/SimulatedAdNetwork.h"
+#include "engine/services/SocialLogin.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/script/ScriptRunner.h"
 #include "tests/engine/services/ServicesTestSupport.h"
@@ -59,7 +59,10 @@ type SocialConsentName Ada Lovelace
 tap-text Continue
 wait 0.2
 expect-hidden SocialConsentContinue
-)", failure), 0) << failure;
+)",
+                        failure),
+              0)
+        << failure;
     ASSERT_TRUE(signedIn);
     EXPECT_TRUE(signedIn->signedIn);
 
@@ -71,7 +74,10 @@ wait-for ShareConfirm
 expect-text ShareText Come and play
 tap ShareCancel
 expect-hidden ShareDialog
-)", failure), 0) << failure;
+)",
+                        failure),
+              0)
+        << failure;
     EXPECT_EQ(shared, std::optional<bool>(false));
 
     SimulatedAdNetwork ads;
@@ -88,7 +94,10 @@ wait-for AdClose 5
 tap AdClickThrough
 tap AdClose
 expect-hidden AdOverlay
-)", failure), 0) << failure;
+)",
+                        failure),
+              0)
+        << failure;
     EXPECT_FALSE(ads.showing());
     SecretStore::close();
 }

@@ -75,7 +75,8 @@ TEST_F(SocialFixture, ConsentWithANewIdentityGetsATokenFromTheServer) {
     ASSERT_EQ(server.requests().size(), 1u);
     const auto& sent = server.requests()[0];
     EXPECT_EQ(sent.method, HttpMethod::Post);
-    EXPECT_EQ(nlohmann::json::parse(sent.body), (nlohmann::json{{"name", "Ada Lovelace"}, {"email", "ada@example.org"}}));
+    EXPECT_EQ(nlohmann::json::parse(sent.body),
+              (nlohmann::json{{"name", "Ada Lovelace"}, {"email", "ada@example.org"}}));
 
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].signedIn);
@@ -330,8 +331,7 @@ public:
         // Keep draining its standard error so it never blocks on a full pipe.
         drain_ = std::thread([fd = err[0]] {
             char b[512];
-            while (read(fd, b, sizeof b) > 0) {
-            }
+            while (read(fd, b, sizeof b) > 0) {}
             close(fd);
         });
     }
@@ -394,14 +394,16 @@ TEST(SocialLoginAgainstServer, TokenFromTheConsentIsAcceptedByFacebookLogin) {
         ASSERT_TRUE(token);
         EXPECT_FALSE(token->token.empty());
 
-        auto login = Http::send({HttpMethod::Get, server.url() + "facebook/login", {{"access_token", token->token}}, {}});
+        auto login =
+            Http::send({HttpMethod::Get, server.url() + "facebook/login", {{"access_token", token->token}}, {}});
         ASSERT_TRUE(stepUntilReal(app, [&] { return login->isDone(); }));
         ASSERT_FALSE(login->failed()) << login->error() << " " << login->body();
         const auto player = nlohmann::json::parse(login->body(), nullptr, false);
         ASSERT_TRUE(player.is_object()) << login->body();
         EXPECT_EQ(player.value("name", ""), "Ada Lovelace");
 
-        auto stranger = Http::send({HttpMethod::Get, server.url() + "facebook/login", {{"access_token", "made-up"}}, {}});
+        auto stranger =
+            Http::send({HttpMethod::Get, server.url() + "facebook/login", {{"access_token", "made-up"}}, {}});
         ASSERT_TRUE(stepUntilReal(app, [&] { return stranger->isDone(); }));
         EXPECT_EQ(stranger->status(), 401);
     }

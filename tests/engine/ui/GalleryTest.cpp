@@ -166,10 +166,12 @@ screenshot )" + shot.string() + "\n",
 // A screenshot shows the frame before the next step acts: a tap that follows it must not press
 // its button in the captured frame.
 TEST_F(Gallery, ScreenshotIsTakenBeforeTheNextStepActs) {
-    const auto shot = std::filesystem::temp_directory_path() / ("engine-ui-shot-order-" + std::to_string(::getpid()) + ".png");
+    const auto shot =
+        std::filesystem::temp_directory_path() / ("engine-ui-shot-order-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(shot);
     std::string error;
-    auto script = Script::parse("wait-for PrimaryButton 1\nscreenshot " + shot.string() + "\ntap PrimaryButton\n", error);
+    auto script =
+        Script::parse("wait-for PrimaryButton 1\nscreenshot " + shot.string() + "\ntap PrimaryButton\n", error);
     ASSERT_TRUE(script) << error;
     ScriptRunner runner(app.app(), std::move(*script), {.quitWhenDone = false});
     auto* button = app.find("PrimaryButton").getComponent<Selectable>();
@@ -199,7 +201,8 @@ TEST_F(Gallery, WaitsEndWhileGameTimeIsStopped) {
 
 TEST_F(Gallery, FailedExpectationEndsWithStatusThreeAndNamesTheLine) {
     int status = -1;
-    std::string failure = runScript(app, "tap PrimaryButton\n\nexpect-text TapCount Taps: 5\ntap PrimaryButton\n", status);
+    std::string failure =
+        runScript(app, "tap PrimaryButton\n\nexpect-text TapCount Taps: 5\ntap PrimaryButton\n", status);
     EXPECT_EQ(status, ScriptRunner::kFailed);
     EXPECT_NE(failure.find("line 3"), std::string::npos) << failure;
     EXPECT_NE(failure.find("saw \"Taps: 1\""), std::string::npos) << failure;
@@ -218,9 +221,10 @@ TEST_F(Gallery, FailedExpectationEndsWithStatusThreeAndNamesTheLine) {
 
 TEST(Script, ParsesStepsAndRejectsBadLines) {
     std::string error;
-    auto ok = Script::parse("# comment\n\nwait 0.5 # settle\nwait-for A/B 3\ndrag List 0 -600 0.5\ntype Field  two  words \n"
-                            "expect-text Title # not a comment\nquit\n",
-                            error);
+    auto ok = Script::parse(
+        "# comment\n\nwait 0.5 # settle\nwait-for A/B 3\ndrag List 0 -600 0.5\ntype Field  two  words \n"
+        "expect-text Title # not a comment\nquit\n",
+        error);
     ASSERT_TRUE(ok) << error;
     ASSERT_EQ(ok->steps.size(), 6u);
     EXPECT_EQ(ok->steps[0].seconds, 0.5);

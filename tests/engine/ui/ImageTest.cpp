@@ -83,8 +83,8 @@ TEST(Images, RadialFillOfAnImageFollowsItsAmount) {
         float amount;
         bool topRight, bottomRight, bottomLeft, topLeft;
     } cases[] = {
-        {0.f, false, false, false, false},   {0.2f, true, false, false, false}, {0.45f, true, true, false, false},
-        {0.7f, true, true, true, false},     {1.f, true, true, true, true},
+        {0.f, false, false, false, false}, {0.2f, true, false, false, false}, {0.45f, true, true, false, false},
+        {0.7f, true, true, true, false},   {1.f, true, true, true, true},
     };
     for (const auto& c : cases) {
         image->setFillAmount(c.amount);

@@ -219,7 +219,8 @@ TEST_F(FieldFixture, PressingElsewhereEndsTheEditAndSetTextIsLimited) {
     EXPECT_EQ(field->text(), "ŒŒŒŒŒ");
     field->setTextWithoutNotify("bad\x01\xFF text");
     EXPECT_EQ(field->text(), "bad t");  // control and broken bytes dropped, then the limit
-    const std::size_t changes = std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("changed", 0) == 0; });
+    const std::size_t changes =
+        std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("changed", 0) == 0; });
     EXPECT_EQ(changes, 2u);  // the typed "abc" (one text event) and setText, not the WithoutNotify
 }
 

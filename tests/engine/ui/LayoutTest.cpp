@@ -91,21 +91,31 @@ TEST(Layout, GridPlacesCellsRowByRow) {
     };
     const Case cases[] = {
         {R"("constraint": "fixedColumnCount", "constraintCount": 2)", 2, 3, {10, 20, 100, 50}, {10, 160, 100, 50}},
-        {R"("constraint": "fixedColumnCount", "constraintCount": 2, "startCorner": "upper-right")", 2, 3,
-         {120, 20, 100, 50}, {120, 160, 100, 50}},
+        {R"("constraint": "fixedColumnCount", "constraintCount": 2, "startCorner": "upper-right")",
+         2,
+         3,
+         {120, 20, 100, 50},
+         {120, 160, 100, 50}},
         // Flexible: as many columns as fit in 500 - 10 - 10 = 480 (4 of 100 + 10 spacing).
         {R"("constraint": "flexible")", 4, 2, {10, 20, 100, 50}, {10, 90, 100, 50}},
-        {R"("constraint": "fixedRowCount", "constraintCount": 2, "startAxis": "vertical")", 3, 2, {10, 20, 100, 50},
+        {R"("constraint": "fixedRowCount", "constraintCount": 2, "startAxis": "vertical")",
+         3,
+         2,
+         {10, 20, 100, 50},
          {230, 20, 100, 50}},
         // Centred content: 2 columns (210 wide) in 480 leaves 135 each side of the padding.
-        {R"("constraint": "fixedColumnCount", "constraintCount": 2, "childAlignment": "top")", 2, 3,
-         {145, 20, 100, 50}, {145, 160, 100, 50}},
+        {R"("constraint": "fixedColumnCount", "constraintCount": 2, "childAlignment": "top")",
+         2,
+         3,
+         {145, 20, 100, 50},
+         {145, 160, 100, 50}},
     };
     for (const Case& c : cases) {
         TestApp app;
         const std::string json = std::string(R"({"name": "Grid", "rect": {"size": [500, 400]},
             "components": [{"type": "GridLayoutGroup", "cellSize": [100, 50], "spacing": [10, 20],
-                            "padding": [10, 10, 20, 20], )") + c.options + R"(}],
+                            "padding": [10, 10, 20, 20], )") +
+                                 c.options + R"(}],
             "children": [{"name": "C0"}, {"name": "C1"}, {"name": "C2"}, {"name": "C3"}, {"name": "C4"},
                          {"name": "Hidden", "active": false}]})";
         Node& grid = test::showLayout(json);

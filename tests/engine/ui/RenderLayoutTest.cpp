@@ -26,8 +26,8 @@ struct Capture {
         r = Renderer::createOffscreen(w, h);
         r->beginFrame(Color::black());
         Mesh mesh;
-        mesh.quad({1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(h)}, Rect(0, 0, static_cast<float>(w), static_cast<float>(h)),
-                  {}, Color::white());
+        mesh.quad({1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(h)},
+                  Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), {}, Color::white());
         mesh.draw(*r, r->spriteTexture(*s, s->width(), s->height()));
     }
     Pixel at(int x, int y) const { return r->pixel(x, y); }

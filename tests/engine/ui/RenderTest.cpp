@@ -41,7 +41,7 @@ TEST_F(Offscreen, QuadsBlendWithStraightAlpha) {
     mesh.quad(kFlip, Rect(0, 0, 100, 50), {}, Color::rgba8(0, 0, 255, 128));
     mesh.draw(*r, nullptr);
     EXPECT_EQ(r->pixel(25, 25), (Pixel{255, 0, 0}));  // top-left: red only
-    const Pixel mixed = r->pixel(25, 75);               // bottom-left: half blue over red
+    const Pixel mixed = r->pixel(25, 75);             // bottom-left: half blue over red
     EXPECT_NEAR(mixed.r, 127, 3);
     EXPECT_NEAR(mixed.b, 128, 3);
     EXPECT_EQ(r->pixel(75, 25), (Pixel{0, 0, 0}));
@@ -157,9 +157,11 @@ TEST(NineSlice, NoSeamsAtFractionalScales) {
                 const bool nearY = y < y0 + corner || y > y1 - corner;
                 if (nearX && nearY) continue;
                 const Pixel p = r->pixel(x, y);
-                const bool ok = std::abs(p.r - card.r) <= 6 && std::abs(p.g - card.g) <= 6 && std::abs(p.b - card.b) <= 6;
+                const bool ok =
+                    std::abs(p.r - card.r) <= 6 && std::abs(p.g - card.g) <= 6 && std::abs(p.b - card.b) <= 6;
                 if (!ok && bad++ < 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(p.r) << "," << int(p.g) << ","
+                                  << int(p.b);
             }
         EXPECT_EQ(bad, 0);
     }
@@ -169,15 +171,20 @@ TEST(NineSlice, NoSeamsAtFractionalScales) {
 // rasteriser gives the same file, for the game's pictures and for the other ways to write it.
 TEST(Sprites, SvgSizeIsTheRasterisersNaturalSize) {
     std::vector<std::pair<std::string, std::string>> svgs = {
-        {"plain", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10"/></svg>)"},
-        {"px and fractions", R"(<svg width="20.5px" height = '9.2' viewBox="0 0 41 18"><rect width="4" height="4"/></svg>)"},
+        {"plain",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10"/></svg>)"},
+        {"px and fractions",
+         R"(<svg width="20.5px" height = '9.2' viewBox="0 0 41 18"><rect width="4" height="4"/></svg>)"},
         {"viewBox only", R"(<svg viewBox="0,0,640,480" id="f"><rect width="4" height="4"/></svg>)"},
         {"height from the viewBox", R"(<svg width="64" viewBox="0 0 32 48"><rect width="4" height="4"/></svg>)"},
         {"other units", R"(<svg width="2in" height="10mm"><rect width="4" height="4"/></svg>)"},
         {"percentages", R"(<svg width="100%" height="50%" viewBox="0 0 30 20"><rect width="4" height="4"/></svg>)"},
-        {"after a declaration", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg\n  width=\"12\"\n  height=\"7\"><rect width=\"4\" height=\"4\"/></svg>"},
+        {"after a declaration",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg\n  width=\"12\"\n  height=\"7\"><rect width=\"4\" "
+         "height=\"4\"/></svg>"},
     };
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QUIZ_ASSETS_DIR) + "/resources")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(QUIZ_ASSETS_DIR) + "/resources")) {
         if (entry.path().extension() != ".svg") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         svgs.emplace_back(entry.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
@@ -222,7 +229,8 @@ TEST(Sprites, LargeSvgsDrawAsTheirWholeRaster) {
          R"svg(<rect x="150.3" width="100" height="960" fill="#2EC4B6"/></svg>)svg",
          1.f},
         {"bands: gradients and edges everywhere",
-         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1080" height="1920" viewBox="0 0 1080 1920">)svg" + gradient +
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1080" height="1920" viewBox="0 0 1080 1920">)svg" +
+             gradient +
              R"svg(<rect width="1080" height="1920" fill="url(#g)"/><rect x="100.5" y="477.3" width="600" height="10" fill="#fff"/>)svg"
              R"svg(<rect x="20" y="950.7" width="1000.2" height="800" fill="#E71D36" fill-opacity="0.3"/></svg>)svg",
          1.f},
@@ -361,9 +369,10 @@ TEST_F(Offscreen, TextIsTintedByVertexColour) {
     ASSERT_EQ(out.lines.size(), 1u);
     auto* tex = r->textTexture(*out.lines[0].run);
     ASSERT_TRUE(tex);
-    mesh.quad(kFlip, Rect(0, 100 - out.lines[0].run->pixelHeight(), out.lines[0].run->pixelWidth(),
-                          out.lines[0].run->pixelHeight()),
-              {}, Color::rgba8(255, 0, 0));
+    mesh.quad(
+        kFlip,
+        Rect(0, 100 - out.lines[0].run->pixelHeight(), out.lines[0].run->pixelWidth(), out.lines[0].run->pixelHeight()),
+        {}, Color::rgba8(255, 0, 0));
     mesh.draw(*r, tex);
     int red = 0;
     for (int y = 0; y < 100; ++y)

@@ -45,9 +45,9 @@ inline void writeSilentWav(const std::string& path, double seconds, int rate = 2
 #include "engine/testing/TestApp.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
-#include "engine/ui/script/ScriptRunner.h"
 #include "engine/ui/input/EventSystem.h"
 #include "engine/ui/media/Audio.h"
+#include "engine/ui/script/ScriptRunner.h"
 
 namespace engine::test {
 

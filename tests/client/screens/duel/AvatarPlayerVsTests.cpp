@@ -107,13 +107,12 @@ TEST_P(VersusHeader, ShowsBothSidesAndTheChatOnlyWhereItIsAllowed) {
     EXPECT_EQ(badge->activeSelf(), c.badge);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, VersusHeader,
-    ::testing::Values(HeaderCase{"ChatWithUnread", true, "StatusChallengeScene", 2, true, true},
-                      // The badge is left as it was where the chat cannot open.
-                      HeaderCase{"ChatClosed", false, "StatusChallengeScene", 0, false, true},
-                      HeaderCase{"LostTurnScreen", true, "LostYourTurnScene", 0, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, VersusHeader,
+                         ::testing::Values(HeaderCase{"ChatWithUnread", true, "StatusChallengeScene", 2, true, true},
+                                           // The badge is left as it was where the chat cannot open.
+                                           HeaderCase{"ChatClosed", false, "StatusChallengeScene", 0, false, true},
+                                           HeaderCase{"LostTurnScreen", true, "LostYourTurnScene", 0, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VersusHeader, NoUnreadHidesTheBadgeButKeepsTheBubble) {
     GameSession s;

@@ -28,7 +28,9 @@ using namespace std::chrono;
 
 constexpr const char* kGames = "https://game.test/games";
 
-std::string utcText(sys_seconds t) { return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(system_clock::to_time_t(t))); }
+std::string utcText(sys_seconds t) {
+    return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(system_clock::to_time_t(t)));
+}
 
 // A date `seconds` from now, as the server writes it.
 std::string inSeconds(long long seconds) {
@@ -37,7 +39,9 @@ std::string inSeconds(long long seconds) {
 }
 
 json game(const char* playerId, const char* name, const char* state, int score) {
-    return {{"identifier", 1}, {"game_state", state}, {"score", score},
+    return {{"identifier", 1},
+            {"game_state", state},
+            {"score", score},
             {"player", {{"identifier", playerId}, {"name", name}}}};
 }
 
@@ -118,11 +122,10 @@ struct DuelList : ::testing::Test {
         GameItem* found = nullptr;
         list->GameVert->forEachInTree([&](engine::Node& n) {
             if (auto* item = n.getComponent<GameItem>(); item && !n.isDestroyed() && item->opponent.player &&
-                                                          item->opponent.player->name == std::string(opponent))
+                                                         item->opponent.player->name == std::string(opponent))
                 found = item;
         });
-        if (!found)
-            throw std::runtime_error("no row for " + std::string(opponent));
+        if (!found) throw std::runtime_error("no row for " + std::string(opponent));
         return *found;
     }
     std::string text(GameItem& item, const char* child) { return env.app.readText(*item.node().findDescendant(child)); }
@@ -152,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, Grouping,
     ::testing::Values(
         GroupCase{"Empty", json::array(), ""},
-        GroupCase{"YourTurnAndFinishedOnly", {duel(1, "Finn", "FINISH"), duel(2, "Yan", "YOUR_TURN")},
+        GroupCase{"YourTurnAndFinishedOnly",
+                  {duel(1, "Finn", "FINISH"), duel(2, "Yan", "YOUR_TURN")},
                   "YourTurnGroup: Yan | FinishedGroup: Finn"},
         GroupCase{"AllThreeInServerOrder",
                   {duel(1, "Wes", "WAITING_OPPONENT"), duel(2, "Yan", "YOUR_TURN"), duel(3, "Fay", "FINISH"),
@@ -171,12 +175,11 @@ TEST(GameItemTimeLeft, RoundsUpToMinutesUnderAnHourAndToHoursFromThere) {
         long long remaining;
         const char* text;
     } cases[] = {
-        {59 * 60 + 10, "60min"}, {3600, "1h"},   {3601, "2h"},     {60, "1min"},   {1, "1min"},
-        {47 * 3600 + 1, "48h"},  {0, "0min"},    {-30, "0min"},    {-90, "-1min"},
+        {59 * 60 + 10, "60min"}, {3600, "1h"}, {3601, "2h"},  {60, "1min"},   {1, "1min"},
+        {47 * 3600 + 1, "48h"},  {0, "0min"},  {-30, "0min"}, {-90, "-1min"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GameItem::TimeLeft(Text(utcText(now + seconds(c.remaining))), now), c.text)
-            << c.remaining << " s";
+        EXPECT_EQ(GameItem::TimeLeft(Text(utcText(now + seconds(c.remaining))), now), c.text) << c.remaining << " s";
     EXPECT_EQ(GameItem::TimeLeft(Text(), now), "") << "no date";
     EXPECT_EQ(GameItem::TimeLeft(Text(""), now), "") << "empty date";
     EXPECT_EQ(GameItem::TimeLeft(Text("next tuesday"), now), "") << "unreadable date";

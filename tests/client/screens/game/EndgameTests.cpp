@@ -221,7 +221,8 @@ TEST_F(Endgame, DetailsListEveryAnswerOnTopOfTheEndScreen) {
         const char* answer;
         const char* percent;
         const char* status;
-    } cards[] = {{"Capital of Senegal?", "Dakar", "64 %", "icons/right_answer"}, {"Longest river?", "Congo", "12 %", "icons/wrong"}};
+    } cards[] = {{"Capital of Senegal?", "Dakar", "64 %", "icons/right_answer"},
+                 {"Longest river?", "Congo", "12 %", "icons/wrong"}};
     for (std::size_t i = 0; i < 2; ++i) {
         engine::Node& card = content.child(i);
         EXPECT_EQ(s.g.env.app.readText(*card.find("CurrentQuestionStatement")), cards[i].question);

@@ -99,15 +99,15 @@ TEST_F(GameScreenTest, BarColourBlendsOnlyInsideItsRanges) {
         float remaining;
         Color expected;
     } cases[] = {
-        {11.f, before},                               // above startOfLerp: untouched
-        {10.f, Color::lerp(middle, full, 1.f)},       // at startOfLerp
+        {11.f, before},                          // above startOfLerp: untouched
+        {10.f, Color::lerp(middle, full, 1.f)},  // at startOfLerp
         {7.5f, Color::lerp(middle, full, 0.75f)},
         {5.01f, Color::lerp(middle, full, 0.501f)},
-        {5.f, before},                                // exactly middleOfLerp: untouched
+        {5.f, before},  // exactly middleOfLerp: untouched
         {4.99f, Color::lerp(low, middle, 0.998f)},
         {2.5f, Color::lerp(low, middle, 0.5f)},
         {0.f, low},
-        {-0.5f, before},                              // below 0: untouched
+        {-0.5f, before},  // below 0: untouched
     };
     for (const auto& c : cases) {
         fill->color = before;

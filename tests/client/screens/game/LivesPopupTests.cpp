@@ -94,8 +94,9 @@ TEST_F(LivesPopup, CountsDownToTheNextLifeOnceASecond) {
 
 TEST_F(LivesPopup, ALifeAlreadyDueRefreshesThePlayerAndClosesOnTheReply) {
     s.g.players->Player->next_lives_date = iso(kTen - 1min);
-    s.g.transport().reply("GET", "players/infos", 200,
-                          R"({"identifier": "p1", "name": "Ama", "lives": 1, "next_lives_date": "2027-01-02T10:30:00Z"})");
+    s.g.transport().reply(
+        "GET", "players/infos", 200,
+        R"({"identifier": "p1", "name": "Ama", "lives": 1, "next_lives_date": "2027-01-02T10:30:00Z"})");
     open();
     EXPECT_EQ(s.g.sent("players/infos"), 1u) << "at once";
     s.g.env.app.stepUntilIdle();
@@ -192,7 +193,8 @@ TEST_F(LivesPopup, TheBalanceNoticesLogTheirOpeningAndClose) {
     const struct {
         const char* path;
         const char* event;
-    } cases[] = {{"popup/NoCoinsPopup", "coins_not_enough_open_popup"}, {"popup/NoGemsPopup", "gems_not_enough_popup_open"}};
+    } cases[] = {{"popup/NoCoinsPopup", "coins_not_enough_open_popup"},
+                 {"popup/NoGemsPopup", "gems_not_enough_popup_open"}};
     for (const auto& c : cases) {
         analytics->clear();
         s.g.games->Canvas = canvas;
@@ -225,7 +227,8 @@ TEST_F(StartScreens, SoloStartShowsTheCategoryOfTheDayAndItsTimeLeftOnceASecond)
     EXPECT_EQ(s.g.env.app.find("CategoryImage").getComponent<engine::Image>()->sprite.path, "categories/music");
     EXPECT_EQ(s.g.env.app.readText("categoryRemainingTime"), "") << "written after a second";
     s.g.env.app.advance(1.05);
-    EXPECT_TRUE(s.g.env.app.readText("categoryRemainingTime").starts_with("Ends in ")) << s.g.env.app.readText("categoryRemainingTime");
+    EXPECT_TRUE(s.g.env.app.readText("categoryRemainingTime").starts_with("Ends in "))
+        << s.g.env.app.readText("categoryRemainingTime");
 }
 
 TEST_F(StartScreens, PlayStartsInTheCategoryOfTheDayOrOpensTheOutOfLivesPopupOnThisScreen) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "client/foundation/ListShuffle.h"
+#include "client/foundation/Rng.h"
 #include "client/screens/game/CheckCategory.h"
 #include "client/screens/game/GameBase.h"
 #include "client/screens/game/QuestionWithImageUI.h"
@@ -18,17 +20,15 @@
 #include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Text.h"
-#include "client/foundation/ListShuffle.h"
-#include "client/foundation/Rng.h"
 #include "tests/client/game/GameTestSupport.h"
 
 namespace {
 
 using orvanel::FlatButton;
-using orvanel::ListShuffle;
-using orvanel::Rng;
 using orvanel::GameManager;
+using orvanel::ListShuffle;
 using orvanel::Question;
+using orvanel::Rng;
 using orvanel::SingleChoiceQuestionUI;
 using orvanel::testing::GameEnv;
 using orvanel::testing::question;
@@ -71,8 +71,7 @@ TEST_F(QuestionView, AnswersAreShuffledIntoOneButtonEachWithEntrancesLeftRightLe
     EXPECT_EQ(screen->currentQuestionType, orvanel::QuestionType::NoImage);
     // Entrances start a whole screen width out, on the side of their column.
     const float out[] = {-1080.f, 1080.f, -1080.f, 1080.f};
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(ui.buttons[i]->rect().anchoredPosition().x, out[i]) << i;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ui.buttons[i]->rect().anchoredPosition().x, out[i]) << i;
 
     // A fifth answer gets a button without entrance.
     auto& five = show(question("Dakar", {"Thiès", "Saint-Louis", "Ziguinchor", "Kaolack"}));
@@ -131,7 +130,7 @@ TEST_F(QuestionView, PressesAreJudgedOnceAndMarkTheRightButtons) {
         EXPECT_EQ(screen->answered[0].right, pressRight);
         for (int i = 0; i < 4; ++i) {
             const FlatButton* b = ui.buttons[static_cast<std::size_t>(i)];
-            const std::string expected = i == right ? "game/answer_correct"
+            const std::string expected = i == right     ? "game/answer_correct"
                                          : i == pressed ? "game/answer_wrong"
                                                         : "game/answer_button";
             EXPECT_EQ(spriteOf(b), expected) << i;
@@ -330,8 +329,8 @@ TEST_F(QuestionView, TemplatesBindEveryFieldAndRender) {
         const char* file;
         Question q;
         bool judge;
-    } shots[] = {{"question-fr.png", fr, false}, {"question-en-picture.png", en, false},
-                 {"question-fr-judged.png", fr, true}};
+    } shots[] = {
+        {"question-fr.png", fr, false}, {"question-en-picture.png", en, false}, {"question-fr-judged.png", fr, true}};
     for (const auto& shot : shots) {
         auto& ui = show(shot.q);
         g.env.app.stepUntilIdle();
@@ -340,7 +339,8 @@ TEST_F(QuestionView, TemplatesBindEveryFieldAndRender) {
             screen->currentQuestion = shot.q;
             ui.ExecuteFifty(*screen);
             int wrong = 0;
-            while (wrong == ui.correctAnswerIndex || !ui.buttons[static_cast<std::size_t>(wrong)]->node().activeInHierarchy())
+            while (wrong == ui.correctAnswerIndex ||
+                   !ui.buttons[static_cast<std::size_t>(wrong)]->node().activeInHierarchy())
                 ++wrong;
             ui.OnQuestionAnswered(wrong);
         }

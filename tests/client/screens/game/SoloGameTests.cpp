@@ -276,7 +276,8 @@ TEST_F(SoloGame, NoBonusWhileNoQuestionCanBeAnswered) {
 
 TEST_F(SoloGame, AQuestionWithoutAnswersIsNotShownAndTheClockStaysStopped) {
     engine::LogCapture log;
-    s.g.transport().reply("GET", "games/7/question", 200, R"({"question_id": 4, "category": "geography", "question": "?"})");
+    s.g.transport().reply("GET", "games/7/question", 200,
+                          R"({"question_id": 4, "category": "geography", "question": "?"})");
     s.g.env.app.loadScene("GameScene");
     s.g.env.app.step(1);
     s.g.env.app.stepUntilIdle();
@@ -299,8 +300,9 @@ TEST_F(SoloGame, AnAnswerReplyWithoutAScoreKeepsTheSessionAndTheBalance) {
     engine::LogCapture log;
     s.open();
     const int coins = s.g.players->Player->coins;
-    s.g.transport().reply("POST", "games/response", 200,
-                          R"({"session_id": 7, "games": [{"identifier": 100, "player": {"identifier": "p1", "coins": 0}}]})");
+    s.g.transport().reply(
+        "POST", "games/response", 200,
+        R"({"session_id": 7, "games": [{"identifier": 100, "player": {"identifier": "p1", "coins": 0}}]})");
     s.answerRight(1);
     s.settle();
     EXPECT_TRUE(log.contains("has no score"));
@@ -312,7 +314,8 @@ TEST_F(SoloGame, AnAnswerReplyWithoutAScoreKeepsTheSessionAndTheBalance) {
 TEST_F(SoloGame, AReplyAfterThePlayerLeftIsDropped) {
     engine::LogCapture log;
     s.open();
-    s.g.transport().add("POST", "games/response", {.status = 200, .body = orvanel::testing::soloSessionJson(1), .delayPolls = 5});
+    s.g.transport().add("POST", "games/response",
+                        {.status = 200, .body = orvanel::testing::soloSessionJson(1), .delayPolls = 5});
     s.answerRight(1);
     SceneManager::load("HomeScene");
     s.g.env.app.stepUntilIdle();

@@ -72,8 +72,13 @@ inline std::string soloSessionJson(int score, int coins = 1000, int gems = 0) {
                         {"score", score},
                         {"coins", coins / 100},
                         {"gems", gems},
-                        {"player", {{"identifier", "p1"}, {"name", "Éloïse Mensah"}, {"first_name", "Éloïse"},
-                                    {"last_name", "Mensah"}, {"coins", coins}, {"lives", 2}}}};
+                        {"player",
+                         {{"identifier", "p1"},
+                          {"name", "Éloïse Mensah"},
+                          {"first_name", "Éloïse"},
+                          {"last_name", "Mensah"},
+                          {"coins", coins},
+                          {"lives", 2}}}};
     return nlohmann::json{{"session_id", 7}, {"games", {game}}}.dump();
 }
 
@@ -141,7 +146,8 @@ struct SoloGameEnv {
     }
     std::vector<nlohmann::json> posted() const {
         std::vector<nlohmann::json> out;
-        for (const auto* r : g.env.transport.requestsTo("games/response")) out.push_back(nlohmann::json::parse(r->body));
+        for (const auto* r : g.env.transport.requestsTo("games/response"))
+            out.push_back(nlohmann::json::parse(r->body));
         return out;
     }
     bool popupOpen(const std::string& name) const {

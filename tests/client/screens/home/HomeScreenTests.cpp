@@ -46,8 +46,8 @@ using namespace std::chrono;
 
 constexpr const char* kGames = "https://game.test/games";
 constexpr const char* kPodium = "https://game.test//players/leaderboard/category/history";
-const char* const kAutomatic[] = {"NoCoinsPopup", "RateUsPopup", "CountryListPopup", "DailyRewardPopup",
-                                  "RankingPopup", "BadgePopup"};
+const char* const kAutomatic[] = {"NoCoinsPopup",     "RateUsPopup",  "CountryListPopup",
+                                  "DailyRewardPopup", "RankingPopup", "BadgePopup"};
 
 system_clock::time_point afterChristmas() { return sys_days{2026y / 12 / 23}; }
 system_clock::time_point inChristmas() { return sys_days{2021y / 12 / 24}; }
@@ -149,7 +149,8 @@ TEST_P(StartPopups, OpenWhereTheirConditionHolds) {
     open(p);
     std::set<std::string> automatic;
     for (const std::string& name : openPopups())
-        if (std::find(std::begin(kAutomatic), std::end(kAutomatic), name) != std::end(kAutomatic)) automatic.insert(name);
+        if (std::find(std::begin(kAutomatic), std::end(kAutomatic), name) != std::end(kAutomatic))
+            automatic.insert(name);
     EXPECT_EQ(automatic, c.opened);
 }
 
@@ -176,15 +177,13 @@ void homeCount(int count, int max, int rated) {
 INSTANTIATE_TEST_SUITE_P(
     Records, StartPopups,
     ::testing::Values(
-        PopupCase{"Nothing", nullptr, nullptr, {}},
-        PopupCase{"NoCoins", noCoins, nullptr, {"NoCoinsPopup"}},
+        PopupCase{"Nothing", nullptr, nullptr, {}}, PopupCase{"NoCoins", noCoins, nullptr, {"NoCoinsPopup"}},
         PopupCase{"NoCoinsAndRewardTogether", noCoinsAndReward, nullptr, {"NoCoinsPopup", "DailyRewardPopup"}},
         PopupCase{"GlobalCountry", global, nullptr, {"CountryListPopup"}},
         PopupCase{"NoCountry", noCountry, nullptr, {"CountryListPopup"}},
         PopupCase{"EmptyCountry", emptyCountry, nullptr, {"CountryListPopup"}},
         PopupCase{"RankMinusOne", rankMinusOne, nullptr, {"RankingPopup"}},
-        PopupCase{"Rank99", rank99, nullptr, {"RankingPopup"}},
-        PopupCase{"Rank100", rank100, nullptr, {}},
+        PopupCase{"Rank99", rank99, nullptr, {"RankingPopup"}}, PopupCase{"Rank100", rank100, nullptr, {}},
         PopupCase{"UnseenBadge", unseenBadge, nullptr, {"BadgePopup"}},
         PopupCase{"UnseenBadgeWithoutSprite", unseenBadgeWithoutSprite, nullptr, {}},
         PopupCase{"SeenBadge", seenBadge, nullptr, {}},
@@ -234,8 +233,9 @@ TEST_F(Home, TheEmptyDuelCardShowsOnlyWhileTheListHasNoGroup) {
 }
 
 TEST_F(Home, StartShowsThePlayerTheDailyCategoryAndFillsThePodium) {
-    env.transport.reply("GET", kPodium, 200,
-                        json::array({player("a", "Ada"), player("b", "Bea"), player("c", "Cy"), player("d", "Dan")}).dump());
+    env.transport.reply(
+        "GET", kPodium, 200,
+        json::array({player("a", "Ada"), player("b", "Bea"), player("c", "Cy"), player("d", "Dan")}).dump());
     open(me());
     const auto& tables = *CGLocalization::Localization::Instance();
     EXPECT_EQ(text("userName"), "Ama");
@@ -415,8 +415,9 @@ TEST_F(Home, PlayOpensTheGameChoiceWhoseChoicesCountTowardsTheRateUsPrompt) {
     env.app.tap("CreateGame");
     settle();
     ASSERT_TRUE(openPopups().count("GamesChoicePopup"));
-    EXPECT_EQ(env.app.find("GamesChoicePopup/Card/CategoryArt/CategoryImage").getComponent<engine::Image>()->sprite.path,
-              "categories/history");
+    EXPECT_EQ(
+        env.app.find("GamesChoicePopup/Card/CategoryArt/CategoryImage").getComponent<engine::Image>()->sprite.path,
+        "categories/history");
     env.app.advance(0.5);
     env.app.tap("CreateSoloGame");
     env.app.step(2);
@@ -448,7 +449,8 @@ TEST_F(Home, AGlobalPlayerPicksACountryThatIsStoredAndSent) {
     ASSERT_EQ(content.childCount(), 2u);
     EXPECT_EQ(env.app.readText(*content.child(0).findDescendant("CountryName")), "Senegal");
     EXPECT_EQ(content.child(0).findDescendant("Flag")->getComponent<engine::Image>()->sprite.path, "flags/sn");
-    EXPECT_FALSE(content.child(1).findDescendant("Flag")->getComponent<engine::Image>()->enabled()) << "no flag picture";
+    EXPECT_FALSE(content.child(1).findDescendant("Flag")->getComponent<engine::Image>()->enabled())
+        << "no flag picture";
     env.app.advance(0.5);
     env.app.tap(content.child(0));
     settle();

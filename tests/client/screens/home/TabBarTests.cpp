@@ -163,9 +163,9 @@ struct TopBar : ScreenFixture {
         }
         for (const char* name : {"userCoins", "userLives", "userGems"}) {
             auto& t = bar->createChild(name).addComponent<engine::Text>();
-            (std::string(name) == "userCoins" ? group->userCoins
+            (std::string(name) == "userCoins"   ? group->userCoins
              : std::string(name) == "userLives" ? group->userLives
-                                                  : group->userGems) = &t;
+                                                : group->userGems) = &t;
         }
         screen->node().addChild(std::move(bar));
         app->step(1);

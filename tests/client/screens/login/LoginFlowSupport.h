@@ -17,10 +17,10 @@
 #include "client/player/CategoryManager.h"
 #include "client/player/CountryManager.h"
 #include "client/player/DataProvider.h"
+#include "client/player/PlayerManager.h"
 #include "client/screens/login/FacebookScript.h"
 #include "client/screens/login/LoginScript.h"
 #include "client/screens/login/PlayerInfosLoadingScript.h"
-#include "client/player/PlayerManager.h"
 #include "client/ui/FlatButton.h"
 #include "client/ui/LoadPopup.h"
 #include "client/ui/PopupAnimation.h"
@@ -90,8 +90,7 @@ inline std::string playerJson(const char* id, const char* country, bool removeAd
     return json + "}";
 }
 
-inline constexpr const char* dailyJson =
-    R"({"id":"history","name":"History","end_daily_date":"2026-12-24T00:00:00Z"})";
+inline constexpr const char* dailyJson = R"({"id":"history","name":"History","end_daily_date":"2026-12-24T00:00:00Z"})";
 
 struct LoginFlowFixture : ::testing::Test {
     ClientTestEnv env;

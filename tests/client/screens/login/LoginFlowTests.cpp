@@ -43,14 +43,14 @@ TEST_P(CountryGuess, FirstStartAsksOnceAndStoresTheAnswer) {
     EXPECT_EQ(env.transport.requestsTo(countryUrl).size(), 1u) << "asked once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, CountryGuess,
-    ::testing::Values(CountryCase{"Code", 200, R"({"countryCode":"SN","continent":"AF"})", "sn", false},
-                      CountryCase{"EmptyCode", 200, R"({"countryCode":""})", "global", true},
-                      CountryCase{"NoCode", 200, R"({"city":"Dakar"})", "global", true},
-                      CountryCase{"HttpError", 500, R"({"error":"down"})", "", false},
-                      CountryCase{"Unreadable", 200, "not json", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, CountryGuess,
+                         ::testing::Values(CountryCase{"Code", 200, R"({"countryCode":"SN","continent":"AF"})", "sn",
+                                                       false},
+                                           CountryCase{"EmptyCode", 200, R"({"countryCode":""})", "global", true},
+                                           CountryCase{"NoCode", 200, R"({"city":"Dakar"})", "global", true},
+                                           CountryCase{"HttpError", 500, R"({"error":"down"})", "", false},
+                                           CountryCase{"Unreadable", 200, "not json", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginFlowFixture, StoredCountrySkipsTheLookup) {
     engine::Settings::setString(PrefKeys::country_code, "ci");

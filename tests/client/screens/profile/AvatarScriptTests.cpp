@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "client/player/PlayerManager.h"
-#include "client/screens/profile/AvatarScript.h"
 #include "client/profile/ProfilHelper.h"
+#include "client/screens/profile/AvatarScript.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/ScriptedTransport.h"
@@ -72,8 +72,9 @@ TEST_F(Avatar, NoPictureOrAFailedOneKeepsTheTemplate) {
 
 TEST_F(Avatar, OnlyTheLastPictureAskedForLands) {
     app.transport().reply("GET", "http://pictures.test/static/slow.svg", 200, kPicture).delayPolls = 5;
-    app.transport().reply("GET", "http://pictures.test/static/fast.svg", 200,
-                          R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12"><rect width="12" height="12"/></svg>)");
+    app.transport().reply(
+        "GET", "http://pictures.test/static/fast.svg", 200,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12"><rect width="12" height="12"/></svg>)");
     avatar->LoadImage(player("p1", "Ada", "http://pictures.test/static/slow.svg"));
     avatar->LoadImage(player("p2", "Bob", "http://pictures.test/static/fast.svg"));
     app.stepUntilIdle();
