@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,11 @@ public:
         std::remove(log.c_str());
         std::vector<std::string> args = {QUIZ_SERVER_BIN, "--data-dir", dataDir_.string(), "--plain-http", "--listen",
                                          "127.0.0.1:0",   "--assets",   QUIZ_ASSETS_DIR,   "--threads",    "16"};
+        // Beside a throw-away cluster (tools/with-postgres.sh) the store is PostgreSQL's.
+        if (const char* database = std::getenv("QUIZ_TEST_DATABASE")) {
+            args.push_back("--database");
+            args.push_back(database);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -222,7 +228,7 @@ TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreStaysSound) {
         server.kill();
         for (auto& t : clients) t.join();
 
-        {
+        if (!std::getenv("QUIZ_TEST_DATABASE")) {
             SqliteDatabase db((dir.path() / "quiz.sqlite").string());
             auto st = db.prepare("PRAGMA integrity_check");
             ASSERT_TRUE(st.step());
