@@ -152,6 +152,11 @@ const std::string& Localization::GetString(std::string_view name) const {
     return key ? key->stringValue : kEmpty;
 }
 
+std::string text(int id) {
+    const Localization* l = Localization::Instance();
+    return l ? l->GetString(id) : std::string();
+}
+
 const AssetRef* Localization::GetAudio(int id) const { return objectOfType(*this, id, KeyType::Audio); }
 const AssetRef* Localization::GetAudio(std::string_view name) const {
     return objectOfType(*this, name, KeyType::Audio);

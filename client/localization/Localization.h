@@ -81,4 +81,8 @@ private:
     std::string m_currentLanguageName_PrefKey;
 };
 
+// The text of key `id` in the current language (GetString), for screens that may run without
+// string tables: the empty text when there is no instance (Instance() logged why).
+std::string text(int id);
+
 }  // namespace CGLocalization

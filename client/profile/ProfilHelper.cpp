@@ -49,20 +49,17 @@ std::string ProfilHelper::ConvertDateTimeToLastActiveTime(const std::string& dat
     const long long W = D / 7, Y = D / 365;
     const long long Mo = static_cast<long long>(duration<double>(span).count() / 86400.0 / 30.4167);
 
-    auto unit = [](int key) -> std::string {
-        auto* loc = CGLocalization::Localization::Instance();
-        return loc ? loc->GetString(key) : std::string();
-    };
+    using CGLocalization::text;
     auto words = [](long long n, const std::string& u) { return std::to_string(n) + " " + u; };
 
-    if (S >= 1 && S <= 59) return words(S, unit(kSecondsKey));
+    if (S >= 1 && S <= 59) return words(S, text(kSecondsKey));
     if (S >= 60 && M <= 59) return words(M, "minute(s)");
-    if (M >= 60 && H <= 23) return words(H, unit(kHoursKey));
-    if (H >= 24 && D <= 6) return words(D, unit(kDaysKey));
-    if (D >= 7 && D <= 34) return words(W, unit(kWeeksKey));
-    if (D >= 35 && Mo <= 11) return words(Mo, unit(kMonthsKey));
+    if (M >= 60 && H <= 23) return words(H, text(kHoursKey));
+    if (H >= 24 && D <= 6) return words(D, text(kDaysKey));
+    if (D >= 7 && D <= 34) return words(W, text(kWeeksKey));
+    if (D >= 35 && Mo <= 11) return words(Mo, text(kMonthsKey));
     // Twelve whole months falls between the months and the years: it is a year already.
-    if (Mo >= 12) return words(Y, unit(kYearsKey));
+    if (Mo >= 12) return words(Y, text(kYearsKey));
     return dateTimeString;
 }
 

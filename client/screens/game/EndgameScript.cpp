@@ -20,11 +20,6 @@ namespace orvanel {
 
 namespace {
 
-std::string text(int key) {
-    auto* l = CGLocalization::Localization::Instance();
-    return l ? l->GetString(key) : std::string();
-}
-
 // The effects wait hidden until their outcome plays them.
 void play(engine::Node* node, const char* state) {
     if (!node) return;
@@ -79,7 +74,8 @@ std::string EndgameScript::duelShareText(const std::string& me, const std::strin
                                          int opponentScore) {
     if (myScore == opponentScore) return {};
     const int verb = myScore < opponentScore ? 1339 : 1340;
-    return me + " " + text(verb) + " " + opponent + " " + text(1341) + ".\n" + ClientConfig::get().share_link;
+    return me + " " + CGLocalization::text(verb) + " " + opponent + " " + CGLocalization::text(1341) + ".\n" +
+           ClientConfig::get().share_link;
 }
 
 void EndgameScript::awake() {
@@ -118,7 +114,7 @@ void EndgameScript::start() {
     show(Stars_anim2, false);
     if (myScore == 10 || theirScore == 10) {
         if (myScore > theirScore) {
-            if (gameStatut) gameStatut->setText(text(1229));
+            if (gameStatut) gameStatut->setText(CGLocalization::text(1229));
             show(PlayersVsChallenge_won, true);
             show(Stars_anim1, true);
             play(Ripple_1_left, "Ripple1");
@@ -126,7 +122,7 @@ void EndgameScript::start() {
             play(Stars_anim1, "stars_anim1");
             PlayWinParticles();
         } else if (myScore < theirScore) {
-            if (gameStatut) gameStatut->setText(text(1230));
+            if (gameStatut) gameStatut->setText(CGLocalization::text(1230));
             show(PlayersVsChallenge_lost, true);
             play(Ripple_1_right, "Versus_ripple_1");
             play(Ripple_2_right, "Versus_ripple_2");
@@ -134,7 +130,7 @@ void EndgameScript::start() {
             play(Stars_anim2, "stars_anim2");
         }
     } else {
-        if (gameStatut) gameStatut->setText(text(1226));
+        if (gameStatut) gameStatut->setText(CGLocalization::text(1226));
         show(PlayersVsChallenge_endGame, true);
     }
     GameManager::retryCount = 1;

@@ -20,11 +20,6 @@ namespace orvanel {
 
 namespace {
 
-std::string text(int key) {
-    auto* l = CGLocalization::Localization::Instance();
-    return l ? l->GetString(key) : std::string();
-}
-
 void play(engine::Node* node, const char* state) {
     if (!node) return;
     if (auto* a = node->getComponent<engine::Animator>()) a->play(state);
@@ -56,11 +51,12 @@ void EndgameSoloController::declare(engine::Fields<EndgameSoloController>& f) {
 std::string EndgameSoloController::wonLine(int amount) { return "+  " + std::to_string(amount) + " "; }
 
 std::string EndgameSoloController::soloShareText(const std::string& playerName, const std::string& categoryName) {
-    return playerName + " " + text(1342) + " " + categoryName + ". " + ClientConfig::get().share_link;
+    return playerName + " " + CGLocalization::text(1342) + " " + categoryName + ". " + ClientConfig::get().share_link;
 }
 
 std::string EndgameSoloController::christmasShareText(const std::string& playerName) {
-    return playerName + " " + text(1342) + " " + text(1455) + ". " + ClientConfig::get().share_link;
+    return playerName + " " + CGLocalization::text(1342) + " " + CGLocalization::text(1455) + ". " +
+           ClientConfig::get().share_link;
 }
 
 void EndgameSoloController::awake() {

@@ -59,9 +59,7 @@ void StartSoloGameController::update(float dt) {
     if (accTime < 1.f) return;
     accTime = 0.f;
     if (!categoryRemainingTime || !CategoryManager::Instance) return;
-    auto* l = CGLocalization::Localization::Instance();
-    categoryRemainingTime->setText((l ? l->GetString(1335) : std::string()) + " " +
-                                   CategoryManager::Instance->UpdateCountdown());
+    categoryRemainingTime->setText(CGLocalization::text(1335) + " " + CategoryManager::Instance->UpdateCountdown());
 }
 
 void StartSoloGameController::PlaySoloGame() {

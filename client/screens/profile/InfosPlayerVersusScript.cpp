@@ -11,15 +11,6 @@
 
 namespace orvanel {
 
-namespace {
-
-std::string text(int key) {
-    auto* l = CGLocalization::Localization::Instance();
-    return l ? l->GetString(key) : std::string();
-}
-
-}  // namespace
-
 void InfosPlayerVersusScript::declare(engine::Fields<InfosPlayerVersusScript>& f) {
     f.component("userName", &InfosPlayerVersusScript::userName);
     f.component("level", &InfosPlayerVersusScript::level);
@@ -32,15 +23,16 @@ void InfosPlayerVersusScript::declare(engine::Fields<InfosPlayerVersusScript>& f
 
 void InfosPlayerVersusScript::start() {
     if (userName) userName->setText(Player.name.str());
-    if (level) level->setText(text(1232) + " " + std::to_string(Player.level));
+    if (level) level->setText(CGLocalization::text(1232) + " " + std::to_string(Player.level));
     if (avatar)
         if (auto* picture = avatar->getComponentInChildren<AvatarScript>(true)) picture->LoadImage(Player);
     if (country) country->setSprite(engine::SpriteRef{"flags/" + Player.country_id.str()});
     if (countryName && CountryManager::Instance)
         countryName->setText(CountryManager::Instance->GetCountryNameById(Player.country_id.str()));
     if (lastActive)
-        lastActive->setText(text(1252) + text(1317) + " " +
-                            ProfilHelper::ConvertDateTimeToLastActiveTime(Player.last_active.str()) + " " + text(1316));
+        lastActive->setText(CGLocalization::text(1252) + CGLocalization::text(1317) + " " +
+                            ProfilHelper::ConvertDateTimeToLastActiveTime(Player.last_active.str()) + " " +
+                            CGLocalization::text(1316));
 }
 
 void InfosPlayerVersusScript::ShowAchievementsScene() {

@@ -292,6 +292,7 @@ TEST_F(LocalizationTest, InstanceNeedsSettingsWithAnAsset) {
         EXPECT_EQ(Localization::Instance(), nullptr);
         EXPECT_TRUE(log.contains(
             "<b>CGLocalization</b>: No Localization Asset property assigned in the 'Localization Settings.asset'."));
+        EXPECT_EQ(CGLocalization::text(1160), "") << "no string tables: an empty text";
     }
 
     auto settings = std::make_unique<LocalizationSettings>();
@@ -302,6 +303,7 @@ TEST_F(LocalizationTest, InstanceNeedsSettingsWithAnAsset) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Localization::Instance(), first);
     EXPECT_EQ(first->currentLanguageName(), "French");
+    EXPECT_EQ(CGLocalization::text(1160), "Play in French");
     EXPECT_FALSE(engine::Settings::hasKey(kPrefKey));
 }
 
