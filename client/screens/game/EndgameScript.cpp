@@ -9,6 +9,7 @@
 #include "client/player/PlayerManager.h"
 #include "client/screens/game/EndgameShare.h"
 #include "client/screens/game/EndgameSoloController.h"
+#include "client/screens/game/ScreenAnimations.h"
 #include "client/ui/OpenScene.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Node.h"
@@ -19,13 +20,6 @@
 namespace orvanel {
 
 namespace {
-
-// The effects wait hidden until their outcome plays them.
-void play(engine::Node* node, const char* state) {
-    if (!node) return;
-    node->setActive(true);
-    if (auto* a = node->getComponent<engine::Animator>()) a->play(state);
-}
 
 void show(engine::Node* node, bool on) {
     if (node) node->setActive(on);
@@ -117,17 +111,17 @@ void EndgameScript::start() {
             if (gameStatut) gameStatut->setText(CGLocalization::text(1229));
             show(PlayersVsChallenge_won, true);
             show(Stars_anim1, true);
-            play(Ripple_1_left, "Ripple1");
-            play(Ripple_2_left, "Ripple2");
-            play(Stars_anim1, "stars_anim1");
+            playAnimation(Ripple_1_left, "Ripple1");
+            playAnimation(Ripple_2_left, "Ripple2");
+            playAnimation(Stars_anim1, "stars_anim1");
             PlayWinParticles();
         } else if (myScore < theirScore) {
             if (gameStatut) gameStatut->setText(CGLocalization::text(1230));
             show(PlayersVsChallenge_lost, true);
-            play(Ripple_1_right, "Versus_ripple_1");
-            play(Ripple_2_right, "Versus_ripple_2");
+            playAnimation(Ripple_1_right, "Versus_ripple_1");
+            playAnimation(Ripple_2_right, "Versus_ripple_2");
             show(Stars_anim2, true);
-            play(Stars_anim2, "stars_anim2");
+            playAnimation(Stars_anim2, "stars_anim2");
         }
     } else {
         if (gameStatut) gameStatut->setText(CGLocalization::text(1226));

@@ -8,8 +8,8 @@
 #include "client/player/DataProvider.h"
 #include "client/player/PlayerManager.h"
 #include "client/screens/game/EndgameShare.h"
+#include "client/screens/game/ScreenAnimations.h"
 #include "client/ui/OpenScene.h"
-#include "engine/core/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Log.h"
@@ -19,11 +19,6 @@
 namespace orvanel {
 
 namespace {
-
-void play(engine::Node* node, const char* state) {
-    if (!node) return;
-    if (auto* a = node->getComponent<engine::Animator>()) a->play(state);
-}
 
 std::string signedInName() {
     PlayerManager* p = PlayerManager::Instance;
@@ -66,8 +61,8 @@ void EndgameSoloController::awake() {
 }
 
 void EndgameSoloController::start() {
-    play(Ripple_1, "Ripple1");
-    play(Ripple_2, "Ripple2");
+    playAnimation(Ripple_1, "Ripple1");
+    playAnimation(Ripple_2, "Ripple2");
     const Game* game = GameManager::Instance ? GameManager::Instance->GetPlayerGame() : nullptr;
     if (!game) engine::Log::info("{}: no game of the signed-in player in the open session", node().path());
     const int score = game ? game->score : 0;

@@ -4,8 +4,8 @@
 #include "client/localization/Localization.h"
 #include "client/player/CategoryManager.h"
 #include "client/player/DataProvider.h"
+#include "client/screens/game/ScreenAnimations.h"
 #include "client/ui/OpenScene.h"
-#include "engine/core/Animator.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/widgets/Image.h"
@@ -16,10 +16,8 @@ namespace orvanel {
 namespace {
 
 void playRipples(engine::Node* first, engine::Node* second) {
-    if (first)
-        if (auto* a = first->getComponent<engine::Animator>()) a->play("Ripple1");
-    if (second)
-        if (auto* a = second->getComponent<engine::Animator>()) a->play("Ripple2");
+    playAnimation(first, "Ripple1");
+    playAnimation(second, "Ripple2");
 }
 
 const Category* daily() {
