@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Node.h"
-#include "engine/core/RectTransform.h"
-#include "engine/core/Time.h"
-
 namespace orvanel {
 
 ChristmasScrollSnapRect::ChristmasScrollSnapRect() {
@@ -26,25 +22,6 @@ float ChristmasScrollSnapRect::pagePosition(int index) const {
     }
 }
 
-void ChristmasScrollSnapRect::MoveToIndex(int index) {
-    if (index >= 0 && index <= 2) {
-        actualIndex += index - cellIndex;
-        cellIndex = index;
-    }
-    onRelease.invoke(cellIndex);
-    setContentX(pagePosition(cellIndex));
-}
-
-void ChristmasScrollSnapRect::SnapToIndex(int index) {
-    index = std::clamp(index, 0, 2);
-    actualIndex += index - cellIndex;
-    cellIndex = index;
-    onRelease.invoke(cellIndex);
-    if (!content_) return;
-    releasedPosition = content_->rect().anchoredPosition();
-    targetPosition = {pagePosition(cellIndex), releasedPosition.y};
-    lerpStartedAt = engine::Time::time();
-    isLerping = true;
-}
+void ChristmasScrollSnapRect::SnapToIndex(int index) { startSnap(std::clamp(index, 0, 2)); }
 
 }  // namespace orvanel

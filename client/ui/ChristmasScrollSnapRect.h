@@ -12,8 +12,8 @@ public:
 
     static void declare(engine::Fields<ChristmasScrollSnapRect>& f);
 
+    // Wrapping or not, it stays within its pages.
     void SnapToIndex(int index) override;
-    void MoveToIndex(int index) override;
     int LayoutElementCount() const override { return 3; }
 
 protected:

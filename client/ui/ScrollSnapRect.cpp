@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/ui/PageDots.h"
 #include "engine/core/App.h"
 #include "engine/core/CanvasScaler.h"
 #include "engine/core/Node.h"
@@ -11,8 +12,6 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/input/PointerHandler.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
-#include "engine/ui/render/Sprite.h"
-#include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/ScrollRect.h"
 
 namespace orvanel {
@@ -75,7 +74,7 @@ void ScrollSnapRect::setContentX(float x) {
 }
 
 void ScrollSnapRect::MoveToIndex(int index) {
-    if (index == 0 || index == 1) {
+    if (index >= 0 && index < LayoutElementCount()) {
         actualIndex += index - cellIndex;
         cellIndex = index;
     }
@@ -83,8 +82,9 @@ void ScrollSnapRect::MoveToIndex(int index) {
     setContentX(pagePosition(cellIndex));
 }
 
-void ScrollSnapRect::SnapToIndex(int index) {
-    if (!wrapAround) index = std::clamp(index, 0, 1);
+void ScrollSnapRect::SnapToIndex(int index) { startSnap(wrapAround ? index : std::clamp(index, 0, 1)); }
+
+void ScrollSnapRect::startSnap(int index) {
     actualIndex += index - cellIndex;
     cellIndex = index;
     onRelease.invoke(cellIndex);
@@ -160,37 +160,12 @@ void ScrollSnapRect::stepSnap() {
 }
 
 void ScrollSnapRect::InitPageSelection() {
-    showPageSelection = false;
-    pageSelectionImages.clear();
-    if (unselectedPage.empty() || selectedPage.empty() || !pageSelectionIcons) return;
-    if (static_cast<int>(pageSelectionIcons->childCount()) != count) {
-        engine::Log::warning("Different count of pages and selection icons - will not show page selection");
-        return;
-    }
-    showPageSelection = true;
-    previousPageSelectionIndex = -1;
-    for (std::size_t i = 0; i < pageSelectionIcons->childCount(); ++i) {
-        auto* image = pageSelectionIcons->child(i).getComponent<engine::Image>();
-        if (!image) engine::Log::warning("Page selection icon at position {} is missing Image component", i);
-        pageSelectionImages.push_back(image);
-    }
+    showPageSelection = collectPageDots(pageSelectionIcons, count, unselectedPage, selectedPage, pageSelectionImages);
+    if (showPageSelection) previousPageSelectionIndex = -1;
 }
-
-namespace {
-void showDot(engine::Image* dot, const engine::SpriteRef& sprite) {
-    if (!dot) return;
-    dot->setSprite(sprite);
-    if (const auto& picture = dot->resolvedSprite()) dot->node().rect().setSize({picture->width(), picture->height()});
-}
-}  // namespace
 
 void ScrollSnapRect::SetPageSelection(int index) {
-    if (index == previousPageSelectionIndex) return;
-    const int n = static_cast<int>(pageSelectionImages.size());
-    if (previousPageSelectionIndex >= 0 && previousPageSelectionIndex < n)
-        showDot(pageSelectionImages[previousPageSelectionIndex], unselectedPage);
-    if (index >= 0 && index < n) showDot(pageSelectionImages[index], selectedPage);
-    previousPageSelectionIndex = index;
+    markPageDot(pageSelectionImages, previousPageSelectionIndex, index, unselectedPage, selectedPage);
 }
 
 }  // namespace orvanel

@@ -56,7 +56,8 @@ public:
     void SnapToNext() { SnapToIndex(cellIndex - 1); }
     void SnapToPrev() { SnapToIndex(cellIndex + 1); }
     virtual void SnapToIndex(int index);
-    virtual void MoveToIndex(int index);
+    // Shows page `index` at once (an index outside the pages keeps the current one).
+    void MoveToIndex(int index);
     virtual int LayoutElementCount() const { return 2; }
     // Pages a drag asks to move, from how far the content stands from the current page.
     int CalculateScrollingAmount() const;
@@ -75,6 +76,8 @@ protected:
     virtual int endDragTarget(int direction) const { return cellIndex - direction * CalculateScrollingAmount(); }
     virtual bool snapsBeforeLayout() const { return false; }
     virtual float snapEndDistance() const { return 0.001f; }
+    // Makes `index` the current page and starts the glide to it.
+    void startSnap(int index);
     void stepSnap();
     float contentX() const;
     void setContentX(float x);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/ui/PageDots.h"
 #include "engine/core/Node.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/input/PointerHandler.h"
-#include "engine/ui/render/Sprite.h"
 #include "engine/ui/widgets/Button.h"
-#include "engine/ui/widgets/Image.h"
 #include "engine/ui/widgets/ScrollRect.h"
 
 namespace orvanel {
@@ -186,35 +185,14 @@ void ScrollSnapRectManyObj::OnEndDrag(const engine::PointerEvent&) {
 }
 
 void ScrollSnapRectManyObj::InitPageSelection() {
-    _showPageSelection = false;
-    _pageSelectionImages.clear();
-    if (unselectedPage.empty() || selectedPage.empty() || !pageSelectionIcons) return;
-    if (static_cast<int>(pageSelectionIcons->childCount()) != _pageCount) {
-        engine::Log::warning("Different count of pages and selection icons - will not show page selection");
-        return;
-    }
-    _showPageSelection = true;
-    _previousPageSelectionIndex = -1;
-    for (std::size_t i = 0; i < pageSelectionIcons->childCount(); ++i) {
-        auto* image = pageSelectionIcons->child(i).getComponent<engine::Image>();
-        if (!image) engine::Log::warning("Page selection icon at position {} is missing Image component", i);
-        _pageSelectionImages.push_back(image);
-    }
+    _showPageSelection =
+        collectPageDots(pageSelectionIcons, _pageCount, unselectedPage, selectedPage, _pageSelectionImages);
+    if (_showPageSelection) _previousPageSelectionIndex = -1;
 }
 
 void ScrollSnapRectManyObj::SetPageSelection(int page) {
-    if (!_showPageSelection || page == _previousPageSelectionIndex) return;
-    const int n = static_cast<int>(_pageSelectionImages.size());
-    auto show = [](engine::Image* dot, const engine::SpriteRef& sprite) {
-        if (!dot) return;
-        dot->setSprite(sprite);
-        if (const auto& picture = dot->resolvedSprite())
-            dot->node().rect().setSize({picture->width(), picture->height()});
-    };
-    if (_previousPageSelectionIndex >= 0 && _previousPageSelectionIndex < n)
-        show(_pageSelectionImages[static_cast<std::size_t>(_previousPageSelectionIndex)], unselectedPage);
-    if (page >= 0 && page < n) show(_pageSelectionImages[static_cast<std::size_t>(page)], selectedPage);
-    _previousPageSelectionIndex = page;
+    if (_showPageSelection)
+        markPageDot(_pageSelectionImages, _previousPageSelectionIndex, page, unselectedPage, selectedPage);
 }
 
 }  // namespace orvanel
