@@ -41,6 +41,9 @@ const char* kHelp =
     "                          key=value words) instead of SQLite under DIR: several\n"
     "                          servers may share it; a password goes in ~/.pgpass or\n"
     "                          PGPASSWORD, never in the URL (the command line is public)\n"
+    "  --frozen-clock SECONDS  tests: the clock stands still at this moment (seconds since\n"
+    "                          1970 UTC), the same in every process given it\n"
+    "  --any-category          tests: solo games in any category, not only the day's\n"
     "  --help                  this text\n";
 
 bool toInt(const std::string& s, int& out) {
@@ -132,6 +135,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
             if (!number(o.botDelay)) return std::nullopt;
         } else if (a == "--min-answer-seconds") {
             if (!number(o.minAnswerSeconds)) return std::nullopt;
+        } else if (a == "--frozen-clock") {
+            if (!value(v)) return std::nullopt;
+            long long at = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), at);
+            if (ec != std::errc() || p != v.data() + v.size() || at <= 0) {
+                error = "--frozen-clock needs seconds since 1970";
+                return std::nullopt;
+            }
+            o.frozenClock = at;
+        } else if (a == "--any-category") {
+            o.anyCategory = true;
         } else if (a == "--sync-full") {
             o.syncFull = true;
         } else {

@@ -27,6 +27,10 @@ struct Options {
     int minAnswerSeconds = 1;
     bool syncFull = false;
     std::string database;  // a PostgreSQL connection URL; empty: SQLite in the data directory
+    // Tests that compare replies with known dates: the clock stands still at this moment
+    // (seconds since the epoch), in every process given the same value.
+    std::optional<long long> frozenClock;
+    bool anyCategory = false;  // solo games in any category, not only the one of the day
 };
 
 // None with `error` set (or empty for --help, with `help` filled).

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <malloc.h>
@@ -68,7 +69,10 @@ int main(int argc, char** argv) {
                                                   o.syncFull ? SqliteStore::Sync::Full : SqliteStore::Sync::Normal);
         else owned = std::make_unique<PgStore>(o.database, routeThreads + 2);
         Store& store = *owned;
-        SystemClock clock;
+        SystemClock systemClock;
+        std::optional<ManualClock> frozenClock;
+        if (o.frozenClock) frozenClock.emplace(*o.frozenClock);
+        const Clock& clock = frozenClock ? static_cast<const Clock&>(*frozenClock) : systemClock;
 
         const std::filesystem::path assets(o.assets);
         Config config;
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
         config.botDelaySeconds = o.botDelay;
         config.minAnswerSeconds = o.minAnswerSeconds;
         config.welcomeDuels = o.seed;
+        config.soloInDailyCategory = !o.anyCategory;
 
         Services services(config, store, clock, static_cast<size_t>(o.maxStreams));
         if (o.grantAdmin) {

@@ -7,6 +7,8 @@
 #include <fmt/core.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -193,7 +195,12 @@ PgStore::PgStore(const std::string& url, int connections)
 
 PgStore::~PgStore() {
     stopping_ = true;
+    if (wake_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(wake_, &one, sizeof one);
+    }
     if (listener_.joinable()) listener_.join();
+    if (wake_ >= 0) ::close(wake_);
 }
 
 namespace {
@@ -214,6 +221,7 @@ void PgStore::onBroadcast(std::function<void(const std::string&)> handler) {
     if (!listener_.joinable()) {
         auto connection = std::make_shared<PgConnection>(url_);
         connection->execSimple(std::string("LISTEN ") + kChannel);
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
         listener_ = std::thread([this, connection] { listenOn(*connection); });
     }
 }
@@ -221,8 +229,9 @@ void PgStore::onBroadcast(std::function<void(const std::string&)> handler) {
 void PgStore::listenOn(PgConnection& c) {
     PGconn* conn = c.handle();
     while (!stopping_) {
-        pollfd p{PQsocket(conn), POLLIN, 0};
-        if (::poll(&p, 1, 200) < 0 && errno != EINTR) break;
+        pollfd p[2] = {{PQsocket(conn), POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(p, wake_ >= 0 ? 2 : 1, 200) < 0 && errno != EINTR) break;
+        if (stopping_) break;
         if (!PQconsumeInput(conn)) {
             // The connection is gone: connect again and go on listening.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));

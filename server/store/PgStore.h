@@ -65,6 +65,7 @@ private:
     std::mutex handlerMutex_;
     std::function<void(const std::string&)> handler_;
     std::atomic<bool> stopping_{false};
+    int wake_ = -1;  // an eventfd that ends the listener's wait when the store closes
     std::thread listener_;
 };
 

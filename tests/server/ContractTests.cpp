@@ -9,7 +9,8 @@ namespace {
 
 class Contract : public ::testing::Test {
 protected:
-    Contract() : server(HttpOptions{"", "", 8, 4, 64 * 1024}) {}
+    // With QUIZ_TEST_PROCESSES, real server processes on one PostgreSQL take the calls in turn.
+    Contract() : server(HttpOptions{"", "", 8, 4, 64 * 1024}, fixtureConfig(), 4, serverProcessesWanted()) {}
 
     json ok(const std::string& method, const std::string& path, const std::string& token, const std::string& body = "",
             const std::string& lang = "en") {

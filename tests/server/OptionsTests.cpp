@@ -32,6 +32,8 @@ TEST(Options, CommandLine) {
         {{"grant-admin", "7", "--data-dir", "d"}, true, ""},
         {{"grant-admin", "seven", "--data-dir", "d"}, false, "player id"},
         {{"grant-admin", "0", "--data-dir", "d"}, false, "player id"},
+        {{"--data-dir", "d", "--plain-http", "--frozen-clock", "2026-12-23"}, false, "seconds since 1970"},
+        {{"--data-dir", "d", "--plain-http", "--frozen-clock", "-1"}, false, "seconds since 1970"},
     };
     for (const auto& c : cases) {
         std::string error, help;
@@ -50,6 +52,13 @@ TEST(Options, CommandLine) {
     EXPECT_FALSE(o->grantAdmin);
     EXPECT_EQ(parse({"grant-admin", "7", "--data-dir", "d"}, error, help)->grantAdmin, 7);
     EXPECT_TRUE(o->seed);
+    EXPECT_FALSE(o->frozenClock);
+    EXPECT_FALSE(o->anyCategory);
+    const auto fixed = parse({"--data-dir", "d", "--plain-http", "--frozen-clock", "1798003800", "--any-category"},
+                             error, help);
+    ASSERT_TRUE(fixed) << error;
+    EXPECT_EQ(fixed->frozenClock, 1798003800);
+    EXPECT_TRUE(fixed->anyCategory);
     // The network core's settings; 0 workers runs the routes on the network threads.
     const auto net = parse({"--data-dir", "d", "--plain-http", "--threads", "0", "--io-threads", "2",
                             "--max-per-address", "0", "--idle-timeout", "5", "--max-streams", "100"},

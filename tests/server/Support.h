@@ -10,10 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace httplib {
 class Client;
@@ -58,6 +62,9 @@ public:
     void restart();  // closes and reopens the store and services on the same files
     Services& s() { return *services_; }
     Store& store() { return *store_; }
+    const Config& config() const { return config_; }
+    // The PostgreSQL connection string of this world's schema; empty on SQLite.
+    const std::string& database() const { return database_; }
 
     Id guest(const std::string& token);
     Id bot(int level, const std::string& name = "Botty");
@@ -94,9 +101,32 @@ struct Response {
     std::string contentType;
 };
 
+// A real quiz-server process on the store of `world` (PostgreSQL), plain HTTP on an ephemeral
+// loopback port, its settings and clock those of the world (the clock stands still there).
+class ServerProcess {
+public:
+    ServerProcess(const World& world, const HttpOptions& options, size_t pushStreams);  // starts it
+    ~ServerProcess();  // stops it, and fails the test if it ended badly
+    int waitForPort();  // once it listens
+    void terminate();   // asks it to stop (several stop side by side)
+    int port() const { return port_; }
+
+private:
+    TempDir dir_;  // its data directory, its log and the assets it reads
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// How many quiz-server processes the live-server tests that may run on several take
+// (QUIZ_TEST_PROCESSES, beside PostgreSQL only); 0: the server runs in the test process.
+int serverProcessesWanted();
+
 class LiveServer {
 public:
-    explicit LiveServer(HttpOptions options = {}, Config config = fixtureConfig(), size_t pushStreams = 4);
+    // `processes` above 0: that many real quiz-server processes share the world's store and
+    // calls go to each in turn (router() and http() are then this process's and unused).
+    explicit LiveServer(HttpOptions options = {}, Config config = fixtureConfig(), size_t pushStreams = 4,
+                        int processes = 0);
     ~LiveServer();
 
     void stop();
@@ -118,6 +148,12 @@ public:
     HttpServer& http() { return *http_; }
 
 private:
+    int portForCall();
+
+    size_t pushStreams_;
+    int processCount_;
+    std::vector<std::unique_ptr<ServerProcess>> processes_;
+    std::atomic<unsigned> calls_{0};
     std::unique_ptr<Router> router_;
     std::unique_ptr<HttpServer> http_;
     std::thread thread_;
