@@ -25,10 +25,14 @@ trap cleanup EXIT
 "${as[@]}" "$bin/initdb" -D "$dir/data" -U quiz --auth=trust -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 ||
   { cat "$dir/initdb.log" >&2; exit 1; }
 # Only the socket in the folder, no TCP port; fsync off: the cluster lives for one test run.
+# QUIZ_PG_OPTIONS adds settings (profiling: "-c shared_preload_libraries=pg_stat_statements").
 "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s \
-  -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" start ||
+  -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 ${QUIZ_PG_OPTIONS:-}" start ||
   { cat "$dir/server.log" >&2; exit 1; }
 export QUIZ_TEST_DATABASE="host=$dir user=quiz dbname=postgres"
+# The postmaster, whose children are the backends (the server benchmark shows their CPU use).
+QUIZ_TEST_PG_PID="$(head -1 "$dir/data/postmaster.pid")"
+export QUIZ_TEST_PG_PID
 set +e
 "$@"
 rc=$?

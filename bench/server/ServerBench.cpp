@@ -32,6 +32,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +66,8 @@ struct Settings {
     std::string loadCpus;  // default: every other core
     std::string server = QUIZ_SERVER_BINARY;
     std::string database;  // PostgreSQL: measure one and two server processes on it
+    bool sqlite = true;    // --stores: the SQLite rounds too
+    std::string spreadCpus;  // PostgreSQL: also two processes, the second on these cores
 };
 
 struct Figures {
@@ -132,6 +136,7 @@ public:
         waitpid(pid_, &status, 0);
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // Resident and peak resident memory, in MiB.
     std::pair<double, double> memory() const {
         std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
@@ -148,6 +153,39 @@ private:
     pid_t pid_ = 0;
     int port_;
 };
+
+// CPU seconds (user + system) a process has used, its threads included; 0 when it is gone.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::stringstream fields(text.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; fields >> f && i <= 15; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of a process and of its children now alive (PostgreSQL's postmaster and its
+// backends, which live as long as the servers' connections).
+double familyCpuSeconds(pid_t parent) {
+    double total = cpuSeconds(parent);
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::stringstream fields(text.substr(close + 2));
+        std::string state;
+        long long ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) total += cpuSeconds(static_cast<pid_t>(std::stoll(name)));
+    }
+    return total;
+}
 
 // --- the bare reference server ---
 
@@ -629,7 +667,10 @@ int main(int argc, char** argv) {
             "  --load-cpus L    cores the load runs on (default: every other one)\n"
             "  --server PATH    another quiz-server build to measure\n"
             "  --database URL   also measure the PostgreSQL store there, with one and two server\n"
-            "                   processes on the same cores (tools/with-postgres.sh gives one)\n",
+            "                   processes on the same cores (tools/with-postgres.sh gives one)\n"
+            "  --stores L       sqlite,postgresql (default), or one of them\n"
+            "  --spread-cpus L  PostgreSQL: also two processes, the second on these cores\n"
+            "  (QUIZ_TEST_PG_PID, from tools/with-postgres.sh: PostgreSQL's CPU is shown too)\n",
             s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
@@ -647,6 +688,8 @@ int main(int argc, char** argv) {
         else if (a == "--server") s.server = v;
         else if (a == "--load-cpus") s.loadCpus = v;
         else if (a == "--database") s.database = v;
+        else if (a == "--stores") s.sqlite = v.find("sqlite") != std::string::npos;
+        else if (a == "--spread-cpus") s.spreadCpus = v;
         else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
         else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
         else if (a == "--cycles") s.cycles = std::max(1, std::atoi(v.c_str()));
@@ -701,6 +744,7 @@ int main(int argc, char** argv) {
         double infosHttp = 0;
         // HTTP and HTTPS with SQLite's synchronous=NORMAL, then HTTP with FULL (a sync per commit).
         for (const auto& [tls, full] : {std::pair{false, false}, {true, false}, {false, true}}) {
+            if (!s.sqlite) break;
             const std::string transport = tls ? "HTTPS" : "HTTP";
             const std::string store = full ? " sync=FULL" : "";
             const int port = freePort();
@@ -742,23 +786,46 @@ int main(int argc, char** argv) {
             if (!tls && !full) largeBodies(server, port);
         }
         // The PostgreSQL store, HTTP: one server process, then two on the same cores sharing
-        // the database, the clients split between them.
-        for (int processes = 1; !s.database.empty() && processes <= 2; ++processes) {
+        // the database, the clients split between them (and, with --spread-cpus, two on
+        // cores of their own). Each load's CPU use is shown per server process, for PostgreSQL
+        // and for this process, in cores (CPU seconds over the load's wall time).
+        const char* pgPid = std::getenv("QUIZ_TEST_PG_PID");
+        std::vector<std::vector<std::string>> layouts = {{s.serverCpus}, {s.serverCpus, s.serverCpus}};
+        if (!s.spreadCpus.empty()) layouts.push_back({s.serverCpus, s.spreadCpus});
+        for (const auto& cpus : layouts) {
+            if (s.database.empty()) break;
             std::vector<std::unique_ptr<Process>> servers;
             std::vector<int> ports;
-            for (int k = 0; k < processes; ++k) {
+            for (size_t k = 0; k < cpus.size(); ++k) {
                 const int port = freePort();
-                auto args = serverArgs(s, dir, port, false, "pg" + std::to_string(processes) + "-" + std::to_string(k));
+                Settings on = s;
+                on.serverCpus = cpus[k];
+                auto args = serverArgs(on, dir, port, false, fmt::format("pg{}-{}-{}", cpus.size(), cpus.back(), k));
                 args.insert(args.end(), {"--database", s.database});
                 servers.push_back(std::make_unique<Process>(args, port));
                 ports.push_back(port);
             }
-            const std::string label = fmt::format(" pg x{}", processes);
-            const auto tokens =
-                signIn(ports[0], "", "PG" + std::to_string(processes) + "-" + std::to_string(rd()) + "-", s.clients);
-            print("players/infos" + label, "HTTP", s.clients, getLoad(s, ports, "", tokens), "req");
-            print("answer cycle (question + response)" + label, "HTTP", s.clients, answerLoad(s, ports, "", tokens),
-                  "cycles");
+            std::string label = fmt::format(" pg x{}", cpus.size());
+            if (cpus.size() > 1 && cpus[0] != cpus[1]) label += " spread";
+            const auto tokens = signIn(ports[0], "", fmt::format("PG{}-{}-", label, rd()), s.clients);
+            auto measured = [&](const std::string& what, const char* unit, const std::function<Figures()>& load) {
+                std::vector<double> before;
+                for (const auto& p : servers) before.push_back(cpuSeconds(p->pid()));
+                const double pgBefore = pgPid ? familyCpuSeconds(std::atoi(pgPid)) : 0;
+                const double selfBefore = cpuSeconds(getpid());
+                const Figures f = load();
+                std::string cpu;
+                for (size_t k = 0; k < servers.size(); ++k)
+                    cpu += fmt::format("{}server {} (cores {}) {:.2f}", k ? ", " : "", k + 1, cpus[k],
+                                       (cpuSeconds(servers[k]->pid()) - before[k]) / f.seconds);
+                if (pgPid) cpu += fmt::format(", postgresql {:.2f}", (familyCpuSeconds(std::atoi(pgPid)) - pgBefore) / f.seconds);
+                cpu += fmt::format(", load {:.2f}", (cpuSeconds(getpid()) - selfBefore) / f.seconds);
+                print(what + label, "HTTP", s.clients, f, unit);
+                fmt::print("  cores busy: {}\n", cpu);
+                std::fflush(stdout);
+            };
+            measured("players/infos", "req", [&] { return getLoad(s, ports, "", tokens); });
+            measured("answer cycle (question + response)", "cycles", [&] { return answerLoad(s, ports, "", tokens); });
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "bench: {}\n", e.what());
