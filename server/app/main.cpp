@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
         }
         signalThread.join();
         botThread.join();
+        if (const auto* pg = dynamic_cast<const PgStore*>(&store))
+            fmt::print(stderr, "quiz-server: {} transactions, {} of them run again after a conflict\n",
+                       pg->transactions(), pg->retries());
     } catch (const std::exception& e) {
         fmt::print(stderr, "quiz-server: {}\n", e.what());
         return 1;

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace quizserver {
 
@@ -104,6 +105,7 @@ public:
     ~PgConnection() override { PQfinish(conn_); }
 
     void execSimple(const std::string& sql) {
+        if (const char* begin = std::exchange(pendingBegin_, nullptr)) execSimple(begin);
         Result res(PQexec(conn_, sql.c_str()));
         check(res.r, sql);
     }
@@ -111,15 +113,7 @@ public:
     int run(std::string_view sql, std::span<const SqlValue> args, const SqlRowFn& onRow) override {
         const std::string key(sql);
         auto it = prepared_.find(key);
-        if (it == prepared_.end()) {
-            std::vector<unsigned> types;
-            for (const auto& a : args) types.push_back(a.kind() == SqlValue::Kind::Integer ? kInt8Oid : 0);
-            const std::string name = "s" + std::to_string(prepared_.size());
-            Result res(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), static_cast<int>(types.size()),
-                                 types.empty() ? nullptr : types.data()));
-            check(res.r, key);
-            it = prepared_.emplace(key, name).first;
-        }
+        const bool known = it != prepared_.end();
         std::vector<std::string> texts(args.size());
         std::vector<const char*> values(args.size());
         std::vector<int> lengths(args.size());
@@ -137,15 +131,45 @@ public:
             }
             lengths[i] = values[i] ? static_cast<int>(texts[i].size()) : 0;
         }
-        Result res(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(args.size()), values.data(),
-                                  lengths.data(), nullptr, 0));
-        check(res.r, key);
-        if (onRow) {
-            const int rows = PQntuples(res.r);
-            for (int i = 0; i < rows; ++i) onRow(PgRow(res.r, i));
+        // A read the transaction already made, with the same arguments, has the same rows.
+        const bool read = known ? it->second.read : plainRead(key);
+        std::string readKey;
+        if (inTransaction_ && read) {
+            readKey = key;
+            for (size_t i = 0; i < args.size(); ++i) {
+                readKey += values[i] ? '\x1f' : '\x1e';  // a null differs from every text
+                readKey += texts[i];
+            }
+            if (const auto r = reads_.find(readKey); r != reads_.end()) return rowsOf(r->second.get(), onRow);
+        } else if (inTransaction_) {
+            reads_.clear();  // a write (or anything else) may change what the reads see
         }
-        const char* changed = PQcmdTuples(res.r);
-        return changed && *changed ? std::atoi(changed) : 0;
+        const std::string name = known ? it->second.name : "s" + std::to_string(prepared_.size());
+        std::vector<unsigned> types;
+        if (!known)
+            for (const auto& a : args) types.push_back(a.kind() == SqlValue::Kind::Integer ? kInt8Oid : 0);
+        Owned res(pendingBegin_ ? beginWith(key, name, known, types, values, lengths)
+                                : prepareAndRun(key, name, known, types, values, lengths),
+                  PQclear);
+        if (!known) prepared_.emplace(key, Prepared{name, read});
+        check(res.get(), key);
+        const int changed = rowsOf(res.get(), onRow);
+        if (!readKey.empty()) reads_.emplace(std::move(readKey), std::move(res));
+        return changed;
+    }
+
+    // A transaction's BEGIN waits to go out with its first statement, in one write (one round
+    // trip fewer); a transaction that runs no statement sends neither BEGIN nor its end.
+    void beginWithFirstStatement(const char* begin) {
+        pendingBegin_ = begin;
+        inTransaction_ = true;
+    }
+    // Ends the transaction's bookkeeping: whether a BEGIN went out (and so COMMIT or ROLLBACK
+    // must follow).
+    bool begun() {
+        inTransaction_ = false;
+        reads_.clear();
+        return std::exchange(pendingBegin_, nullptr) == nullptr;
     }
 
     PGconn* handle() { return conn_; }
@@ -164,6 +188,73 @@ public:
     }
 
 private:
+    using Owned = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+    // Reads are answered again from the transaction's memo: plain SELECTs, without the
+    // functions that act (advisory locks, notifications).
+    static bool plainRead(const std::string& sql) {
+        return sql.rfind("SELECT ", 0) == 0 && sql.find("pg_") == std::string::npos;
+    }
+
+    static int rowsOf(PGresult* r, const SqlRowFn& onRow) {
+        if (onRow) {
+            const int rows = PQntuples(r);
+            for (int i = 0; i < rows; ++i) onRow(PgRow(r, i));
+        }
+        const char* changed = PQcmdTuples(r);
+        return changed && *changed ? std::atoi(changed) : 0;
+    }
+
+    PGresult* prepareAndRun(const std::string& key, const std::string& name, bool known,
+                            const std::vector<unsigned>& types, const std::vector<const char*>& values,
+                            const std::vector<int>& lengths) {
+        if (!known) {
+            Result res(PQprepare(conn_, name.c_str(), numbered(key).c_str(), static_cast<int>(types.size()),
+                                 types.empty() ? nullptr : types.data()));
+            check(res.r, key);
+        }
+        return PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), lengths.data(),
+                              nullptr, 0);
+    }
+
+    // BEGIN, the statement's preparation when new, and the statement, sent as one pipeline and
+    // read back in order. Returns the statement's result; an earlier failure is thrown.
+    PGresult* beginWith(const std::string& key, const std::string& name, bool known,
+                        const std::vector<unsigned>& types, const std::vector<const char*>& values,
+                        const std::vector<int>& lengths) {
+        const char* begin = std::exchange(pendingBegin_, nullptr);
+        if (!PQenterPipelineMode(conn_)) {
+            execSimple(begin);
+            return prepareAndRun(key, name, known, types, values, lengths);
+        }
+        bool sent = PQsendQueryParams(conn_, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (sent && !known)
+            sent = PQsendPrepare(conn_, name.c_str(), numbered(key).c_str(), static_cast<int>(types.size()),
+                                 types.empty() ? nullptr : types.data()) == 1;
+        sent = sent && PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                           lengths.data(), nullptr, 0) == 1;
+        sent = sent && PQpipelineSync(conn_) == 1;
+        // One result for each query sent, each followed by a null, then the sync's.
+        std::vector<Owned> results;
+        const size_t expected = known ? 2 : 3;
+        if (sent) {
+            while (results.size() < expected) {
+                PGresult* r = PQgetResult(conn_);
+                if (!r) break;
+                results.emplace_back(r, PQclear);
+                while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+            }
+            if (PGresult* sync = PQgetResult(conn_)) PQclear(sync);
+        }
+        PQexitPipelineMode(conn_);
+        if (!sent || results.size() != expected)
+            throw PgError(fmt::format("sql: {} (BEGIN with {})", PQerrorMessage(conn_), key.substr(0, 120)), "");
+        // The first failure is the one to report (the queries after it were skipped).
+        for (size_t i = 0; i + 1 < results.size(); ++i)
+            if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) check(results[i].get(), key);
+        return results.back().release();
+    }
+
     void check(PGresult* r, const std::string& sql) {
         const auto status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
@@ -171,8 +262,17 @@ private:
         throw PgError(fmt::format("sql: {} ({})", PQerrorMessage(conn_), sql.substr(0, 120)), state ? state : "");
     }
 
+    struct Prepared {
+        std::string name;
+        bool read;
+    };
     PGconn* conn_;
-    std::unordered_map<std::string, std::string> prepared_;
+    std::unordered_map<std::string, Prepared> prepared_;
+    const char* pendingBegin_ = nullptr;
+    // Within a transaction (REPEATABLE READ: one snapshot for all its statements), the reads
+    // made since its last write, by statement and arguments.
+    bool inTransaction_ = false;
+    std::unordered_map<std::string, Owned> reads_;
 };
 
 namespace {
@@ -322,22 +422,23 @@ void PgStore::transaction(const std::function<void()>& fn) {
         return;
     }
     PgConnection& c = take();
+    transactions_.fetch_add(1);
     const Current outer = current;
     std::minstd_rand jitter(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&c)));
     for (int attempt = 1;; ++attempt) {
         current = {this, &c};
         writes_.fetch_add(1);
         try {
-            c.execSimple("BEGIN ISOLATION LEVEL REPEATABLE READ");
+            c.beginWithFirstStatement("BEGIN ISOLATION LEVEL REPEATABLE READ");
             fn();
-            c.execSimple("COMMIT");
+            if (c.begun()) c.execSimple("COMMIT");
             current = outer;
             giveBack(c);
             return;
         } catch (const PgError& e) {
             current = outer;
             try {
-                c.execSimple("ROLLBACK");
+                if (c.begun()) c.execSimple("ROLLBACK");
             } catch (...) {
                 c.resetIfBroken();
             }
@@ -351,7 +452,7 @@ void PgStore::transaction(const std::function<void()>& fn) {
         } catch (...) {
             current = outer;
             try {
-                c.execSimple("ROLLBACK");
+                if (c.begun()) c.execSimple("ROLLBACK");
             } catch (...) {
                 c.resetIfBroken();
             }

@@ -41,7 +41,8 @@ public:
     // Runs one statement on a connection of its own (tests and tools: a schema, a database).
     static void execute(const std::string& url, const std::string& sql);
 
-    // Transactions run again after a conflict, since this store started.
+    // Transactions run, and those of them run again after a conflict, since this store started.
+    std::int64_t transactions() const { return transactions_.load(); }
     std::int64_t retries() const { return retries_.load(); }
 
 protected:
@@ -60,6 +61,7 @@ private:
     std::condition_variable available_;
     std::atomic<std::int64_t> writes_{0};
     std::atomic<std::int64_t> retries_{0};
+    std::atomic<std::int64_t> transactions_{0};
 
     void listenOn(PgConnection& c);
     std::mutex handlerMutex_;

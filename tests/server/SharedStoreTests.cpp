@@ -112,6 +112,22 @@ TEST(SharedStore, APushCausedOnOneServerReachesAStreamOpenOnTheOther) {
     EXPECT_EQ(a.s().push.waitingDevices(), 1u);  // and kept where it was sent, should the phone come there
 }
 
+// A transaction reads one snapshot, so a read it repeats may be answered from the first one,
+// but never past the transaction's own write, nor into the next transaction.
+TEST(SharedStore, AReadSeesTheTransactionsOwnWritesAndTheNextTransactionSeesOthers) {
+    World a;
+    World b(a);
+    const Id me = a.guest("reader");
+    a.setCoins(me, 10);
+    a.store().transaction([&] {
+        EXPECT_EQ(a.store().findPlayer(me)->coins, 10);
+        a.setCoins(me, 17);
+        EXPECT_EQ(a.store().findPlayer(me)->coins, 17);
+    });
+    b.setCoins(me, 3);
+    a.store().transaction([&] { EXPECT_EQ(a.store().findPlayer(me)->coins, 3); });
+}
+
 TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
     World a;
     World b(a);
