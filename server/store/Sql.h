@@ -68,6 +68,10 @@ public:
     // Runs one statement with its arguments, calling `onRow` (when given) for each row.
     // Returns the number of rows the statement changed.
     virtual int run(std::string_view sql, std::span<const SqlValue> args, const SqlRowFn& onRow) = 0;
+    // Runs a write whose count nobody reads. Inside a transaction an engine may hold it back
+    // and send it with the transaction's next statement (or its COMMIT), saving a round trip:
+    // a failure then comes out of that later call, in the same transaction.
+    virtual void runLater(std::string_view sql, std::span<const SqlValue> args) { run(sql, args, {}); }
 
     template <class... A>
     int exec(std::string_view sql, const A&... a) {

@@ -84,7 +84,7 @@ public:
     void update(SqlConnection& c, const Row& row) const {
         std::vector<SqlValue> args = values(row, 1);
         args.push_back(columns_[0].get(row));
-        c.run(update_, args, {});
+        c.runLater(update_, args);
     }
     // Reads a whole row from `first` on (columns in declaration order, as columns() lists them).
     Row read(const SqlRow& r, int first = 0) const {
