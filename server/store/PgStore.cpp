@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -105,77 +106,80 @@ public:
     ~PgConnection() override { PQfinish(conn_); }
 
     void execSimple(const std::string& sql) {
-        if (const char* begin = std::exchange(pendingBegin_, nullptr)) execSimple(begin);
+        if (!queue_.empty()) {
+            Owned res(flush(unnamed(sql)), PQclear);
+            check(res.get(), sql);
+            return;
+        }
         Result res(PQexec(conn_, sql.c_str()));
         check(res.r, sql);
     }
 
     int run(std::string_view sql, std::span<const SqlValue> args, const SqlRowFn& onRow) override {
-        const std::string key(sql);
-        auto it = prepared_.find(key);
-        const bool known = it != prepared_.end();
-        std::vector<std::string> texts(args.size());
-        std::vector<const char*> values(args.size());
-        std::vector<int> lengths(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            switch (args[i].kind()) {
-                case SqlValue::Kind::Null: values[i] = nullptr; break;
-                case SqlValue::Kind::Integer:
-                    texts[i] = std::to_string(args[i].integer());
-                    values[i] = texts[i].c_str();
-                    break;
-                case SqlValue::Kind::Text:
-                    texts[i] = std::string(args[i].text());
-                    values[i] = texts[i].c_str();
-                    break;
-            }
-            lengths[i] = values[i] ? static_cast<int>(texts[i].size()) : 0;
-        }
+        Statement st = statement(sql, args);
         // A read the transaction already made, with the same arguments, has the same rows.
-        const bool read = known ? it->second.read : plainRead(key);
         std::string readKey;
-        if (inTransaction_ && read) {
-            readKey = key;
-            for (size_t i = 0; i < args.size(); ++i) {
-                readKey += values[i] ? '\x1f' : '\x1e';  // a null differs from every text
-                readKey += texts[i];
+        if (inTransaction_ && st.read) {
+            readKey = st.key;
+            for (size_t i = 0; i < st.texts.size(); ++i) {
+                readKey += st.nulls[i] ? '\x1e' : '\x1f';  // a null differs from every text
+                readKey += st.texts[i];
             }
             if (const auto r = reads_.find(readKey); r != reads_.end()) return rowsOf(r->second.get(), onRow);
         } else if (inTransaction_) {
             reads_.clear();  // a write (or anything else) may change what the reads see
         }
-        const std::string name = known ? it->second.name : "s" + std::to_string(prepared_.size());
-        std::vector<unsigned> types;
-        if (!known)
-            for (const auto& a : args) types.push_back(a.kind() == SqlValue::Kind::Integer ? kInt8Oid : 0);
-        Owned res(pendingBegin_ ? beginWith(key, name, known, types, values, lengths)
-                                : prepareAndRun(key, name, known, types, values, lengths),
+        if (!st.prepared) prepare(st);
+        Owned res(queue_.empty() ? PQexecPrepared(conn_, st.name.c_str(), st.count(), st.values().data(),
+                                                  st.lengths().data(), nullptr, 0)
+                                 : flush(std::move(st)),
                   PQclear);
-        if (!known) prepared_.emplace(key, Prepared{name, read});
-        check(res.get(), key);
+        check(res.get(), std::string(sql));
         const int changed = rowsOf(res.get(), onRow);
         if (!readKey.empty()) reads_.emplace(std::move(readKey), std::move(res));
         return changed;
     }
 
-    // A transaction's BEGIN waits to go out with its first statement, in one write (one round
-    // trip fewer); a transaction that runs no statement sends neither BEGIN nor its end.
-    void beginWithFirstStatement(const char* begin) {
-        pendingBegin_ = begin;
-        inTransaction_ = true;
-    }
-    // Ends the transaction's bookkeeping: whether a BEGIN went out (and so COMMIT or ROLLBACK
-    // must follow).
-    bool begun() {
-        inTransaction_ = false;
+    void runLater(std::string_view sql, std::span<const SqlValue> args) override {
+        if (!inTransaction_) {
+            run(sql, args, {});
+            return;
+        }
+        Statement st = statement(sql, args);
+        if (!st.prepared) prepare(st);  // once per connection, so the queue holds no preparation
         reads_.clear();
-        return std::exchange(pendingBegin_, nullptr) == nullptr;
+        queue_.push_back(std::move(st));
+    }
+
+    // A transaction's BEGIN waits to go out with its first statement, and the writes held back
+    // go with the next one (libpq's pipeline: one round trip for them all); a transaction that
+    // runs no statement sends neither BEGIN nor its end.
+    void begin(const char* sql) {
+        queue_.clear();
+        queue_.push_back(unnamed(sql));
+        inTransaction_ = true;
+        reads_.clear();
+    }
+    void commit() {
+        endTransaction();
+        if (queue_.size() == 1 && queue_.front().name.empty()) {
+            queue_.clear();  // only the BEGIN: nothing was asked
+            return;
+        }
+        execSimple("COMMIT");
+    }
+    void rollback() {
+        endTransaction();
+        const bool sent = queue_.empty() || !queue_.front().name.empty();
+        queue_.clear();
+        if (sent) execSimple("ROLLBACK");
     }
 
     PGconn* handle() { return conn_; }
     void reconnect() {
         PQreset(conn_);
         prepared_.clear();
+        queue_.clear();
     }
 
     // The current transaction is over and broken (a failed COMMIT, a lost connection): start
@@ -184,6 +188,7 @@ public:
         if (PQstatus(conn_) != CONNECTION_OK) {
             PQreset(conn_);
             prepared_.clear();
+            queue_.clear();
         }
     }
 
@@ -205,39 +210,108 @@ private:
         return changed && *changed ? std::atoi(changed) : 0;
     }
 
-    PGresult* prepareAndRun(const std::string& key, const std::string& name, bool known,
-                            const std::vector<unsigned>& types, const std::vector<const char*>& values,
-                            const std::vector<int>& lengths) {
-        if (!known) {
-            Result res(PQprepare(conn_, name.c_str(), numbered(key).c_str(), static_cast<int>(types.size()),
-                                 types.empty() ? nullptr : types.data()));
-            check(res.r, key);
+    // A statement with its arguments as text (kept, so it may wait in the queue).
+    struct Statement {
+        std::string key;   // the text as the store wrote it
+        std::string name;  // the prepared statement's; empty: sent unnamed, without arguments
+        bool prepared = false;
+        bool read = false;
+        std::vector<std::string> texts;
+        std::vector<char> nulls;
+        std::vector<unsigned> types;  // for its preparation
+
+        int count() const { return static_cast<int>(texts.size()); }
+        std::vector<const char*> values() const {
+            std::vector<const char*> v(texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) v[i] = nulls[i] ? nullptr : texts[i].c_str();
+            return v;
         }
-        return PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), lengths.data(),
-                              nullptr, 0);
+        std::vector<int> lengths() const {
+            std::vector<int> v(texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) v[i] = nulls[i] ? 0 : static_cast<int>(texts[i].size());
+            return v;
+        }
+    };
+
+    static Statement unnamed(const std::string& sql) {
+        Statement st;
+        st.key = sql;
+        st.prepared = true;
+        return st;
     }
 
-    // BEGIN, the statement's preparation when new, and the statement, sent as one pipeline and
-    // read back in order. Returns the statement's result; an earlier failure is thrown.
-    PGresult* beginWith(const std::string& key, const std::string& name, bool known,
-                        const std::vector<unsigned>& types, const std::vector<const char*>& values,
-                        const std::vector<int>& lengths) {
-        const char* begin = std::exchange(pendingBegin_, nullptr);
-        if (!PQenterPipelineMode(conn_)) {
-            execSimple(begin);
-            return prepareAndRun(key, name, known, types, values, lengths);
+    Statement statement(std::string_view sql, std::span<const SqlValue> args) {
+        Statement st;
+        st.key = std::string(sql);
+        st.texts.resize(args.size());
+        st.nulls.resize(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            switch (args[i].kind()) {
+                case SqlValue::Kind::Null: st.nulls[i] = 1; break;
+                case SqlValue::Kind::Integer: st.texts[i] = std::to_string(args[i].integer()); break;
+                case SqlValue::Kind::Text: st.texts[i] = std::string(args[i].text()); break;
+            }
         }
-        bool sent = PQsendQueryParams(conn_, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-        if (sent && !known)
-            sent = PQsendPrepare(conn_, name.c_str(), numbered(key).c_str(), static_cast<int>(types.size()),
-                                 types.empty() ? nullptr : types.data()) == 1;
-        sent = sent && PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(),
-                                           lengths.data(), nullptr, 0) == 1;
-        sent = sent && PQpipelineSync(conn_) == 1;
-        // One result for each query sent, each followed by a null, then the sync's.
+        if (const auto it = prepared_.find(st.key); it != prepared_.end()) {
+            st.name = it->second.name;
+            st.read = it->second.read;
+            st.prepared = true;
+        } else {
+            st.name = "s" + std::to_string(prepared_.size());
+            st.read = plainRead(st.key);
+            for (const auto& a : args) st.types.push_back(a.kind() == SqlValue::Kind::Integer ? kInt8Oid : 0);
+        }
+        return st;
+    }
+
+    // Prepares a statement this connection has not seen: in the pipeline when one is to go
+    // out (the transaction's BEGIN, writes held back), else on its own.
+    void prepare(Statement& st) {
+        if (queue_.empty()) {
+            Result res(PQprepare(conn_, st.name.c_str(), numbered(st.key).c_str(), static_cast<int>(st.types.size()),
+                                 st.types.empty() ? nullptr : st.types.data()));
+            check(res.r, st.key);
+        } else {
+            // Whatever waits goes out first, with the preparation after it.
+            preparing_ = &st;
+            try {
+                flush(std::nullopt);
+            } catch (...) {
+                preparing_ = nullptr;
+                throw;
+            }
+            preparing_ = nullptr;
+        }
+        prepared_.emplace(st.key, Prepared{st.name, st.read});
+        st.prepared = true;
+    }
+
+    bool send(const Statement& st) {
+        if (st.name.empty()) return PQsendQueryParams(conn_, st.key.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        return PQsendQueryPrepared(conn_, st.name.c_str(), st.count(), st.values().data(), st.lengths().data(),
+                                   nullptr, 0);
+    }
+
+    // Sends what waits in the queue, then `last` (if any), as one pipeline, and reads every
+    // result back in order. Returns the last one's result (the caller checks it); a failure
+    // of one that waited is thrown, with its own statement's text.
+    PGresult* flush(std::optional<Statement> last) {
+        std::vector<Statement> sent = std::move(queue_);
+        queue_.clear();
+        if (!PQenterPipelineMode(conn_)) throw PgError("sql: cannot enter pipeline mode", "");
+        bool ok = true;
+        for (const auto& st : sent) ok = ok && send(st);
+        const bool preparing = preparing_ != nullptr;
+        if (ok && preparing)
+            ok = PQsendPrepare(conn_, preparing_->name.c_str(), numbered(preparing_->key).c_str(),
+                               static_cast<int>(preparing_->types.size()),
+                               preparing_->types.empty() ? nullptr : preparing_->types.data());
+        if (ok && last) ok = send(*last);
+        ok = ok && PQpipelineSync(conn_);
+        const size_t expected = sent.size() + (preparing ? 1 : 0) + (last ? 1 : 0);
+        // One result for each query, each followed by a null, then the sync's.
         std::vector<Owned> results;
-        const size_t expected = known ? 2 : 3;
-        if (sent) {
+        if (ok) {
             while (results.size() < expected) {
                 PGresult* r = PQgetResult(conn_);
                 if (!r) break;
@@ -247,12 +321,19 @@ private:
             if (PGresult* sync = PQgetResult(conn_)) PQclear(sync);
         }
         PQexitPipelineMode(conn_);
-        if (!sent || results.size() != expected)
-            throw PgError(fmt::format("sql: {} (BEGIN with {})", PQerrorMessage(conn_), key.substr(0, 120)), "");
-        // The first failure is the one to report (the queries after it were skipped).
-        for (size_t i = 0; i + 1 < results.size(); ++i)
-            if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) check(results[i].get(), key);
+        if (!ok || results.size() != expected)
+            throw PgError(fmt::format("sql: {} (a pipeline of {} statements)", PQerrorMessage(conn_), expected), "");
+        // The first failure is the one to tell (the statements after it were skipped).
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) check(results[i].get(), sent[i].key);
+        if (preparing) check(results[sent.size()].get(), preparing_->key);
+        if (!last) return nullptr;
         return results.back().release();
+    }
+
+    void endTransaction() {
+        inTransaction_ = false;
+        reads_.clear();
     }
 
     void check(PGresult* r, const std::string& sql) {
@@ -268,7 +349,8 @@ private:
     };
     PGconn* conn_;
     std::unordered_map<std::string, Prepared> prepared_;
-    const char* pendingBegin_ = nullptr;
+    std::vector<Statement> queue_;  // to go out with the next statement: BEGIN, writes held back
+    Statement* preparing_ = nullptr;
     // Within a transaction (REPEATABLE READ: one snapshot for all its statements), the reads
     // made since its last write, by statement and arguments.
     bool inTransaction_ = false;
@@ -429,16 +511,16 @@ void PgStore::transaction(const std::function<void()>& fn) {
         current = {this, &c};
         writes_.fetch_add(1);
         try {
-            c.beginWithFirstStatement("BEGIN ISOLATION LEVEL REPEATABLE READ");
+            c.begin("BEGIN ISOLATION LEVEL REPEATABLE READ");
             fn();
-            if (c.begun()) c.execSimple("COMMIT");
+            c.commit();
             current = outer;
             giveBack(c);
             return;
         } catch (const PgError& e) {
             current = outer;
             try {
-                if (c.begun()) c.execSimple("ROLLBACK");
+                c.rollback();
             } catch (...) {
                 c.resetIfBroken();
             }
@@ -452,7 +534,7 @@ void PgStore::transaction(const std::function<void()>& fn) {
         } catch (...) {
             current = outer;
             try {
-                if (c.begun()) c.execSimple("ROLLBACK");
+                c.rollback();
             } catch (...) {
                 c.resetIfBroken();
             }

@@ -128,6 +128,29 @@ TEST(SharedStore, AReadSeesTheTransactionsOwnWritesAndTheNextTransactionSeesOthe
     a.store().transaction([&] { EXPECT_EQ(a.store().findPlayer(me)->coins, 3); });
 }
 
+// PostgreSQL holds a whole-row update back until the transaction's next statement or COMMIT:
+// its failure must still fail the transaction, keep none of it, and leave the pool sound.
+TEST(SharedStore, AWriteHeldBackThatFailsFailsItsTransaction) {
+    if (!std::getenv("QUIZ_TEST_DATABASE")) GTEST_SKIP() << "SQLite runs every write at once";
+    for (const bool readAfter : {true, false}) {
+        SCOPED_TRACE(readAfter ? "a read after the write" : "the write last");
+        World w;
+        const Id me = w.guest("writer");
+        w.setCoins(me, 5);
+        EXPECT_ANY_THROW(w.store().transaction([&] {
+            auto p = *w.store().findPlayer(me);
+            p.coins = 50;
+            w.store().updatePlayer(p);
+            p.name = "\xff";  // not UTF-8: PostgreSQL refuses the text
+            w.store().updatePlayer(p);
+            if (readAfter) w.store().findPlayer(me);
+        }));
+        EXPECT_EQ(w.store().findPlayer(me)->coins, 5);
+        for (int i = 1; i <= 12; ++i) w.setCoins(me, i);  // more transactions than connections
+        EXPECT_EQ(w.store().findPlayer(me)->coins, 12);
+    }
+}
+
 TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
     World a;
     World b(a);
