@@ -33,11 +33,6 @@ bool scoresEveryGame(const std::string& body) {
     return true;
 }
 
-const Player* signedInPlayer() {
-    PlayerManager* players = PlayerManager::Instance;
-    return players && players->Player ? &*players->Player : nullptr;
-}
-
 }  // namespace
 
 void GameManager::declare(engine::Fields<GameManager>& f) { f.inherit<BaseScreen>(); }
@@ -70,7 +65,7 @@ void GameManager::forgetPopupsOf(const std::string& sceneName) {
 }
 
 const Game* GameManager::GetPlayerGame() const {
-    const Player* me = signedInPlayer();
+    const Player* me = PlayerManager::signedIn();
     if (!me) return nullptr;
     for (const Game& g : GameSession.games)
         if (g.player && g.player->identifier == me->identifier) return &g;
@@ -78,7 +73,7 @@ const Game* GameManager::GetPlayerGame() const {
 }
 
 const Game* GameManager::GetOpponentPlayerGame() const {
-    const Player* me = signedInPlayer();
+    const Player* me = PlayerManager::signedIn();
     if (!me) return nullptr;
     for (const Game& g : GameSession.games)
         if (g.player && !(g.player->identifier == me->identifier)) return &g;
@@ -213,7 +208,7 @@ void GameManager::UpdateSeen(int messageId, SessionCallback callback) {
 
 bool GameManager::hasLives() const {
     // Nobody signed in: the server answers for itself.
-    const Player* me = signedInPlayer();
+    const Player* me = PlayerManager::signedIn();
     return !me || me->lives != 0;
 }
 

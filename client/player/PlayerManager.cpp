@@ -152,6 +152,8 @@ engine::Routine PlayerManager::GetCountryRequest(RequestCallback callback) {
     co_await NetworkManager::SendRequest(std::move(request), std::move(callback));
 }
 
+orvanel::Player* PlayerManager::signedIn() { return Instance && Instance->Player ? &*Instance->Player : nullptr; }
+
 std::string PlayerManager::getMessageToken() {
     std::string token = engine::Settings::getString(PrefKeys::message_token);
     if (!token.empty()) return token;

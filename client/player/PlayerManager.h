@@ -45,6 +45,9 @@ public:
     std::optional<std::vector<BadgeId>> allBadgesList;                 // none until loaded
     std::optional<std::vector<Avatar>> avatarList;                     // none until loaded
 
+    // The signed-in player of the running PlayerManager; none without one or before sign-in.
+    static orvanel::Player* signedIn();
+
     // Set by screens to make the home screen rebuild itself; the home screen clears it.
     static inline bool reloadHome = false;
 

@@ -13,8 +13,8 @@ namespace orvanel {
 namespace {
 
 const Text* signedInId() {
-    if (!PlayerManager::Instance || !PlayerManager::Instance->Player) return nullptr;
-    return &PlayerManager::Instance->Player->identifier;
+    const Player* me = PlayerManager::signedIn();
+    return me ? &me->identifier : nullptr;
 }
 
 bool isPlayer(const Game& game, const Text& id) { return game.player && game.player->identifier == id; }

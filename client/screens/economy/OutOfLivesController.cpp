@@ -57,9 +57,8 @@ void OutOfLivesController::declare(engine::Fields<OutOfLivesController>& f) {
 
 void OutOfLivesController::start() {
     Popup::start();
-    if (PlayerManager::Instance && PlayerManager::Instance->Player)
-        engine::Log::info("OutOfLivesPopup: counting down to {}",
-                          PlayerManager::Instance->Player->next_lives_date.str());
+    if (const Player* me = PlayerManager::signedIn())
+        engine::Log::info("OutOfLivesPopup: counting down to {}", me->next_lives_date.str());
     CheckRewardActivationTime();
     CheckLoadReward();
     FirebaseManager::LogOpenOutofLivesPopup();
@@ -92,8 +91,7 @@ void OutOfLivesController::CheckLoadReward() {
 }
 
 void OutOfLivesController::UpdateCountdown() {
-    const Player* me =
-        PlayerManager::Instance && PlayerManager::Instance->Player ? &*PlayerManager::Instance->Player : nullptr;
+    const Player* me = PlayerManager::signedIn();
     const auto next = me ? Dates::parseUtc(me->next_lives_date.str()) : std::nullopt;
     if (!next || *next <= now()) {
         // The life is due (or the date unreadable): the server's record tells; the first reply closes.

@@ -157,8 +157,8 @@ void EndgameScript::share() {
     const Game* theirs = games ? games->GetOpponentPlayerGame() : nullptr;
     const int myScore = mine ? mine->score : 0;
     const int theirScore = theirs ? theirs->score : 0;
-    const std::string me =
-        PlayerManager::Instance && PlayerManager::Instance->Player ? PlayerManager::Instance->Player->name.str() : "";
+    const Player* player = PlayerManager::signedIn();
+    const std::string me = player ? player->name.str() : std::string();
     const std::string opponent = theirs && theirs->player ? theirs->player->name.str() : std::string();
     std::string shared = duelShareText(me, opponent, myScore, theirScore);
     if (shared.empty()) return;  // equal scores share nothing

@@ -21,8 +21,8 @@ namespace orvanel {
 namespace {
 
 std::string signedInName() {
-    PlayerManager* p = PlayerManager::Instance;
-    return p && p->Player ? p->Player->name.str() : std::string();
+    const Player* p = PlayerManager::signedIn();
+    return p ? p->name.str() : std::string();
 }
 
 }  // namespace

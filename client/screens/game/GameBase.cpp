@@ -135,7 +135,7 @@ void GameBase::UpdatePriceLabels() {
 int GameBase::coinsOfPlayer() const {
     // The signed-in player's coins already carry what was spent on this question; each game reply
     // brings the server's count back.
-    if (PlayerManager::Instance && PlayerManager::Instance->Player) return PlayerManager::Instance->Player->coins;
+    if (const Player* me = PlayerManager::signedIn()) return me->coins;
     return Game && Game->player ? Game->player->coins : 0;
 }
 
@@ -173,7 +173,7 @@ void GameBase::OnBonusUsed(const std::string& identifier) {
     // What is charged is this screen's own price for the bonus; the label shows count x unit.
     currentBonusPriceList.push_back(bonus->price);
     const int left = coins - bonus->price;
-    if (PlayerManager::Instance && PlayerManager::Instance->Player) PlayerManager::Instance->Player->coins = left;
+    if (Player* me = PlayerManager::signedIn()) me->coins = left;
     ShowCoins(left);
 
     const std::string kind = lowerCase(bonus->identifier.str());

@@ -52,11 +52,6 @@ void setIfChanged(engine::Text* label, const std::string& value) {
     if (label && label->getText() != value) label->setText(value);
 }
 
-Player* signedIn() {
-    if (!PlayerManager::Instance || !PlayerManager::Instance->Player) return nullptr;
-    return &*PlayerManager::Instance->Player;
-}
-
 }  // namespace
 
 void HomeScreen::declare(engine::Fields<HomeScreen>& f) {
@@ -123,7 +118,7 @@ float HomeScreen::contentY() const {
 
 void HomeScreen::start() {
     m_InitialPosition = contentY();
-    if (const Player* player = signedIn()) {
+    if (const Player* player = PlayerManager::signedIn()) {
         setIfChanged(userName, player->name.str());
         if (slider) slider->setNormalizedValue(static_cast<float>(player->next_level_percent) / 100.f);
         setIfChanged(level, tableText(kLevelLabel) + " " + Format::Integer(static_cast<long long>(player->level)));
@@ -149,7 +144,7 @@ void HomeScreen::start() {
     GetLeagueInfo();
     if (scrollRect) scrollRect->onValueChanged.add(guarded(this, [this](engine::Vec2 p) { OnScroll(p); }));
     startRoutine(ScrollSnapAutoMoving());
-    const Player* player = signedIn();
+    const Player* player = PlayerManager::signedIn();
     if (player && player->coins == 0) OpenPopup<Popup>("popup/NoCoinsPopup");
     GetLeaderBoardOnCarousel();
     if (PlayerManager* players = PlayerManager::Instance) {
@@ -165,7 +160,7 @@ void HomeScreen::start() {
 }
 
 void HomeScreen::openAutomaticPopups() {
-    Player* player = signedIn();
+    Player* player = PlayerManager::signedIn();
     if (!player) return;
     const int homeCount = engine::Settings::getInt(PrefKeys::home_count, 0);
     const int maxHomeCount = engine::Settings::getInt(PrefKeys::max_home_count, PrefDefaults::max_home_count);
@@ -185,7 +180,7 @@ void HomeScreen::openAutomaticPopups() {
 }
 
 void HomeScreen::SetPlayerInfo() {
-    const Player* player = signedIn();
+    const Player* player = PlayerManager::signedIn();
     if (!player) return;
     setIfChanged(userCoins, Format::Integer(static_cast<long long>(player->coins)));
     setIfChanged(userLives, Format::Integer(static_cast<long long>(player->lives)));
@@ -216,7 +211,7 @@ void HomeScreen::CheckScrollSnapContent() {
 }
 
 void HomeScreen::GetLeagueInfo() {
-    const Player* player = signedIn();
+    const Player* player = PlayerManager::signedIn();
     if (player && PlayerManager::Instance)
         PlayerManager::Instance->GetWeeklyLeagueInfo(player->league_id, [](const LeagueInfo&) {});
 }

@@ -90,8 +90,9 @@ void TopNavBarTabGroup::showIdle(TopNavBarTabButon& button) {
 }
 
 void TopNavBarTabGroup::UpdateToolbar() {
-    if (!PlayerManager::Instance || !PlayerManager::Instance->Player) return;
-    const Player& player = *PlayerManager::Instance->Player;
+    const Player* me = PlayerManager::signedIn();
+    if (!me) return;
+    const Player& player = *me;
     auto write = [](engine::Text* label, int value, int& shown) {
         if (!label || value == shown) return;
         shown = value;

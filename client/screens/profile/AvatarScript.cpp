@@ -35,9 +35,8 @@ void AvatarScript::LoadImage(const Player& p) {
 }
 
 void AvatarScript::update(float) {
-    if (!PlayerManager::Instance || !PlayerManager::Instance->Player) return;
-    const Player& me = *PlayerManager::Instance->Player;
-    if (!player.identifier.empty() && player.identifier == me.identifier) player = me;
+    const Player* me = PlayerManager::signedIn();
+    if (me && !player.identifier.empty() && player.identifier == me->identifier) player = *me;
 }
 
 void AvatarScript::Onclick() {
