@@ -25,7 +25,7 @@ std::string CategoryManager::UpdateCountdown() {
 std::string CategoryManager::UpdateCountdown(std::chrono::sys_seconds now) {
     DataProvider* data = DataProvider::Instance;
     std::optional<std::chrono::sys_seconds> end;
-    if (data && data->DailyCategory) end = Dates::parseUtc(data->DailyCategory->end_daily_date.str());
+    if (const Category* daily = DataProvider::daily()) end = Dates::parseUtc(daily->end_daily_date.str());
     if (end && *end > now) {
         const long long left = (*end - now).count();
         const long long inDay = left % 86400;

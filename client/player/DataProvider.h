@@ -24,6 +24,8 @@ public:
     // failure (or an unreadable reply) a debug line and no callback.
     void GetDailyCategory(std::function<void(const Category&)> callback);
     const std::optional<Category>& getDailyCategory() const { return DailyCategory; }
+    // The category of the day of the running DataProvider; none without one or before the first reply.
+    static const Category* daily() { return Instance && Instance->DailyCategory ? &*Instance->DailyCategory : nullptr; }
 
     // Stores the edit copy of a reviewed proposal.
     void SetPropositionRequest(const Proposition& proposition);

@@ -128,8 +128,7 @@ void OutOfLivesController::addLives() {
                     if (!games) return;
                     const GameManager::OutOfLivesContext context = games->outOfLives;
                     if (context.type == "SOLO") {
-                        const auto& daily =
-                            DataProvider::Instance ? DataProvider::Instance->DailyCategory : std::nullopt;
+                        const Category* daily = DataProvider::daily();
                         if (!daily) {
                             engine::Log::info("OutOfLivesPopup: no category of the day to start the solo game in");
                             return;

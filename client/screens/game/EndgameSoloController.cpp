@@ -88,8 +88,8 @@ void EndgameSoloController::shareWith(std::string shared) {
 }
 
 void EndgameSoloController::share() {
-    const auto* daily = DataProvider::Instance ? &DataProvider::Instance->DailyCategory : nullptr;
-    shareWith(soloShareText(signedInName(), daily && *daily ? (*daily)->name.str() : std::string()));
+    const Category* daily = DataProvider::daily();
+    shareWith(soloShareText(signedInName(), daily ? daily->name.str() : std::string()));
 }
 
 void EndgameSoloController::shareForChristmas() { shareWith(christmasShareText(signedInName())); }

@@ -20,11 +20,6 @@ void playRipples(engine::Node* first, engine::Node* second) {
     playAnimation(second, "Ripple2");
 }
 
-const Category* daily() {
-    if (!DataProvider::Instance || !DataProvider::Instance->DailyCategory) return nullptr;
-    return &*DataProvider::Instance->DailyCategory;
-}
-
 }  // namespace
 
 void StartSoloGameController::declare(engine::Fields<StartSoloGameController>& f) {
@@ -40,7 +35,7 @@ void StartSoloGameController::declare(engine::Fields<StartSoloGameController>& f
 
 void StartSoloGameController::start() {
     playRipples(Ripple_1, Ripple_2);
-    const Category* category = daily();
+    const Category* category = DataProvider::daily();
     if (!category) {
         engine::Log::info("StartSoloScene: no category of the day yet");
         return;
@@ -61,7 +56,7 @@ void StartSoloGameController::update(float dt) {
 }
 
 void StartSoloGameController::PlaySoloGame() {
-    const Category* category = daily();
+    const Category* category = DataProvider::daily();
     if (!category || !GameManager::Instance) {
         engine::Log::info("StartSoloScene: no category of the day to play");
         return;

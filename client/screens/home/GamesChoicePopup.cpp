@@ -26,8 +26,9 @@ void GamesChoicePopup::start() {
 }
 
 void GamesChoicePopup::UpdateDaily() {
-    if (!DataProvider::Instance || !DataProvider::Instance->DailyCategory) return;
-    category = *DataProvider::Instance->DailyCategory;
+    const Category* daily = DataProvider::daily();
+    if (!daily) return;
+    category = *daily;
     const std::string sprite = "categories/" + category.id.str();
     if (CategoryImage && !category.id.empty() && engine::Resources::exists(sprite, engine::ResourceKind::Sprite))
         CategoryImage->setSprite(engine::SpriteRef{sprite});

@@ -188,8 +188,9 @@ void HomeScreen::SetPlayerInfo() {
 }
 
 void HomeScreen::UpdateDaily() {
-    if (!DataProvider::Instance || !DataProvider::Instance->DailyCategory) return;
-    category = *DataProvider::Instance->DailyCategory;
+    const Category* daily = DataProvider::daily();
+    if (!daily) return;
+    category = *daily;
     const std::string sprite = "categories/" + category.id.str();
     if (CategoryImage && !category.id.empty() && engine::Resources::exists(sprite, engine::ResourceKind::Sprite))
         CategoryImage->setSprite(engine::SpriteRef{sprite});
@@ -198,9 +199,9 @@ void HomeScreen::UpdateDaily() {
 }
 
 void HomeScreen::UpdateDailyText() {
-    if (!DataProvider::Instance || !DataProvider::Instance->DailyCategory) return;
-    const Category& daily = *DataProvider::Instance->DailyCategory;
-    if (!(daily.id == category.id) || !(daily.name == category.name)) category = daily;
+    const Category* daily = DataProvider::daily();
+    if (!daily) return;
+    if (!(daily->id == category.id) || !(daily->name == category.name)) category = *daily;
     setIfChanged(categoryTextPodium, category.name.str());
     setIfChanged(categoryText, category.name.str());
 }
@@ -211,14 +212,12 @@ void HomeScreen::CheckScrollSnapContent() {
 }
 
 void HomeScreen::GetLeagueInfo() {
-    const Player* player = PlayerManager::signedIn();
-    if (player && PlayerManager::Instance)
+    if (const Player* player = PlayerManager::signedIn())
         PlayerManager::Instance->GetWeeklyLeagueInfo(player->league_id, [](const LeagueInfo&) {});
 }
 
 void HomeScreen::GetLeaderBoardOnCarousel() {
-    if (DataProvider::Instance && DataProvider::Instance->DailyCategory)
-        category = *DataProvider::Instance->DailyCategory;
+    if (const Category* daily = DataProvider::daily()) category = *daily;
     const std::string path = "/players/leaderboard/category/" + NetworkManager::escapePathSegment(category.id.str());
     startRoutine(NetworkManager::GetRequest(path, Reply::to<std::vector<Player>>(
                                                       path,
