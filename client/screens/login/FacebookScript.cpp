@@ -73,17 +73,23 @@ void FacebookScript::endSignIn() {
     signingIn_ = false;
 }
 
-void FacebookScript::FacebookLogin() {
+engine::SocialLogin* FacebookScript::beginSignIn(const char* flow) {
     engine::SocialLogin* sdk = engine::SocialLogin::instance();
     if (!sdk || !PlayerManager::Instance) {
-        engine::Log::info("FacebookLogin: no social login or player service");
-        return;
+        engine::Log::info("{}: no social login or player service", flow);
+        return nullptr;
     }
-    // One sign-in at a time, until the flow ended with or without a player.
-    if (signingIn_) return;
+    // One flow at a time, until it ended with or without a player.
+    if (signingIn_) return nullptr;
     signingIn_ = true;
     closeLoadPopup();
     loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
+    return sdk;
+}
+
+void FacebookScript::FacebookLogin() {
+    engine::SocialLogin* sdk = beginSignIn("FacebookLogin");
+    if (!sdk) return;
     auto ended = guarded(this, [this] { endSignIn(); });
     sdk->logInWithReadPermissions(
         readPermissions(), guarded(this, [this, ended](const engine::SocialLoginResult& result) {
@@ -121,15 +127,8 @@ void FacebookScript::ChangeLogin() { link("HomeScene"); }
 void FacebookScript::ChangeLoginForFriends() { link("ChallengeScene"); }
 
 void FacebookScript::link(std::string nextScene) {
-    engine::SocialLogin* sdk = engine::SocialLogin::instance();
-    if (!sdk || !PlayerManager::Instance) {
-        engine::Log::info("ChangeLogin: no social login or player service");
-        return;
-    }
-    if (signingIn_) return;
-    signingIn_ = true;
-    closeLoadPopup();
-    loadPopup_ = OpenPopup<LoadPopup>("popup/LoadPopup");
+    engine::SocialLogin* sdk = beginSignIn("ChangeLogin");
+    if (!sdk) return;
     sdk->logInWithReadPermissions(
         readPermissions(), guarded(this, [this, nextScene](const engine::SocialLoginResult& result) {
             engine::SocialLogin* s = engine::SocialLogin::instance();

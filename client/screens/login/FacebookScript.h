@@ -5,6 +5,10 @@
 #include "client/ui/BaseScreen.h"
 #include "engine/core/ComponentRegistry.h"
 
+namespace engine {
+class SocialLogin;
+}
+
 namespace orvanel {
 
 // Sign-in, account linking and sign-out through the social login, on the screens that offer
@@ -29,6 +33,9 @@ public:
 private:
     void link(std::string nextScene);
     void closeLoadPopup();
+    // Starts a social flow named `flow` in the log: the social login, with the loading popup up;
+    // none without the social login or the player service (a line says so) or while a flow runs.
+    engine::SocialLogin* beginSignIn(const char* flow);
     // The flow is over (player or not): the loading popup closes and the buttons work again.
     void endSignIn();
     PopupHandle loadPopup_;
