@@ -90,7 +90,7 @@ void BaseScreen::place(PopupHandle::State& state, const engine::Layout& layout) 
     panel.rect().setAnchoredPosition({0.f, 0.f});
     panel.rect().setSizeDelta({0.f, 0.f});
     auto& image = panel.addComponent<engine::Image>();
-    image.color = engine::Color(0.f, 0.f, 0.f, 0.f);
+    image.setColor(engine::Color(0.f, 0.f, 0.f, 0.f));
     image.raycastTarget = true;
     auto& group = panel.addComponent<engine::CanvasGroup>();
     group.blocksRaycasts = true;
@@ -155,10 +155,12 @@ engine::Routine fade(engine::Image* image, std::weak_ptr<const engine::Lifetime>
         auto l = life.lock();
         return l && l->alive;
     };
-    const float a0 = image->color.a;
+    const float a0 = image->color().a;
     float t = 0.f;
     for (;;) {
-        image->color.a = a0 + (target - a0) * t;
+        engine::Color c = image->color();
+        c.a = a0 + (target - a0) * t;
+        image->setColor(c);
         co_await engine::nextFrame();
         if (!alive()) co_return;
         t += time > 0.f ? engine::Time::deltaTime() / time : 1.f;

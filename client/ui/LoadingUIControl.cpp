@@ -55,8 +55,8 @@ void LoadingUIControl::Hide() {
 }
 
 engine::Routine LoadingUIControl::fill() {
-    while (m_imageFillbar && m_imageFillbar->fillAmount < 1.f) {
-        m_imageFillbar->setFillAmount(std::min(1.f, m_imageFillbar->fillAmount + kFillStep));
+    while (m_imageFillbar && m_imageFillbar->fillAmount() < 1.f) {
+        m_imageFillbar->setFillAmount(std::min(1.f, m_imageFillbar->fillAmount() + kFillStep));
         co_await engine::waitSeconds(1.f);
     }
     fillRoutine_ = {};

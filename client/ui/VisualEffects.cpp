@@ -14,7 +14,7 @@ void ScrollingBackground::declare(engine::Fields<ScrollingBackground>& f) {
 }
 
 void ScrollingBackground::update(float dt) {
-    if (bgRender) bgRender->material.mainTextureOffset.y += bgSpeed * dt;
+    if (bgRender && bgSpeed != 0.f) bgRender->editMaterial().mainTextureOffset.y += bgSpeed * dt;
 }
 
 void BlurInteractive::declare(engine::Fields<BlurInteractive>& f) {
@@ -27,8 +27,8 @@ void BlurInteractive::awake() {
     m_image = getComponent<engine::Image>();
     m_blurValue = m_blurTarget = m_defaultBlur;
     if (!m_image) return;
-    m_image->material.setFloat("_Size", m_blurValue);
-    m_image->material.setColor("_Main Color", m_defaultColor);
+    m_image->editMaterial().setFloat("_Size", m_blurValue);
+    m_image->editMaterial().setColor("_Main Color", m_defaultColor);
 }
 
 void BlurInteractive::update(float dt) {
@@ -36,7 +36,7 @@ void BlurInteractive::update(float dt) {
     const float step = kBlurSpeed * dt;
     const float d = m_blurTarget - m_blurValue;
     m_blurValue = std::abs(d) <= step ? m_blurTarget : m_blurValue + (d > 0 ? step : -step);
-    if (m_image) m_image->material.setFloat("_Size", m_blurValue);
+    if (m_image) m_image->editMaterial().setFloat("_Size", m_blurValue);
 }
 
 bool BlurInteractive::onPointerEnter(engine::PointerEvent&) {

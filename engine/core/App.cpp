@@ -7,6 +7,7 @@
 
 #include "engine/core/Animator.h"  // core components register with the App
 #include "engine/core/Input.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Http.h"
@@ -137,6 +138,7 @@ void Runtime::compactLists() {
 void Runtime::markDestroyed(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    Redraw::mark();
     c.lifetime_->alive = false;
     removeFromLists(c);
     stopAll(c);

@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 
@@ -16,6 +17,7 @@ Component::~Component() {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Redraw::mark();
     Runtime* rt = Runtime::current();
     if (!rt || !node_) return;
     if (enabled) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Log.h"
@@ -24,6 +25,12 @@ void Node::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     refreshActivity(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Node::setAlpha(float a) {
+    if (a == alpha_) return;
+    alpha_ = a;
+    Redraw::mark();
 }
 
 float Node::worldAlpha() const {
@@ -174,6 +181,7 @@ Component& Node::attachComponent(std::unique_ptr<Component> component, unsigned 
     c.tickMask_ = tickMask;
     if (!c.typeInfo_) c.typeInfo_ = ComponentRegistry::find(std::type_index(typeid(c)));
     components_.push_back(std::move(component));
+    Redraw::mark();
     Runtime* rt = Runtime::current();
     if (destroyPending_) {
         if (rt) rt->markDestroyed(c);
@@ -205,6 +213,7 @@ std::weak_ptr<const Lifetime> Node::lifetime() const {
 
 void Node::markDestroyed() {
     destroyPending_ = true;
+    Redraw::mark();
     if (lifetime_) lifetime_->alive = false;
     Runtime* rt = Runtime::current();
     if (rt) rt->killTweensOn(*this);
@@ -240,6 +249,7 @@ void Node::refreshActivity(bool parentActive) {
     const bool now = live_ && activeSelf_ && parentActive;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        Redraw::mark();
         if (Runtime* rt = Runtime::current()) {
             // Index loops: hooks may add components or children.
             for (std::size_t i = 0; i < components_.size(); ++i) {

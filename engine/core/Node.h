@@ -49,7 +49,7 @@ public:
     // Opacity multiplier of this node and its subtree (1 by default). Animation clips and alpha
     // groups write it; drawing multiplies worldAlpha() into every colour.
     float alpha() const { return alpha_; }
-    void setAlpha(float a) { alpha_ = a; }
+    void setAlpha(float a);
     float worldAlpha() const;
 
     // --- tree ---

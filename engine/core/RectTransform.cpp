@@ -27,35 +27,43 @@ Affine2 Affine2::inverse() const {
 }
 
 void RectTransform::setAnchorMin(Vec2 v) {
+    if (v == anchorMin_) return;
     anchorMin_ = v;
     changed();
 }
 void RectTransform::setAnchorMax(Vec2 v) {
+    if (v == anchorMax_) return;
     anchorMax_ = v;
     changed();
 }
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
+    if (min == anchorMin_ && max == anchorMax_) return;
     anchorMin_ = min;
     anchorMax_ = max;
     changed();
 }
 void RectTransform::setPivot(Vec2 v) {
+    if (v == pivot_) return;
     pivot_ = v;
     changed();
 }
 void RectTransform::setAnchoredPosition(Vec2 v) {
+    if (v == anchoredPosition_) return;
     anchoredPosition_ = v;
     changed();
 }
 void RectTransform::setSizeDelta(Vec2 v) {
+    if (v == sizeDelta_) return;
     sizeDelta_ = v;
     changed();
 }
 void RectTransform::setLocalScale(Vec2 v) {
+    if (v == localScale_) return;
     localScale_ = v;
     changed();
 }
 void RectTransform::setRotationZ(float degrees) {
+    if (degrees == rotationZ_) return;
     rotationZ_ = degrees;
     changed();
 }
@@ -70,19 +78,15 @@ Rect parentRectOf(const Node& n) {
 
 void RectTransform::setWidth(float size) {
     const Rect pr = parentRectOf(*node_);
-    sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * pr.width;
-    changed();
+    setSizeDelta({size - (anchorMax_.x - anchorMin_.x) * pr.width, sizeDelta_.y});
 }
 void RectTransform::setHeight(float size) {
     const Rect pr = parentRectOf(*node_);
-    sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * pr.height;
-    changed();
+    setSizeDelta({sizeDelta_.x, size - (anchorMax_.y - anchorMin_.y) * pr.height});
 }
 void RectTransform::setSize(Vec2 size) {
     const Rect pr = parentRectOf(*node_);
-    sizeDelta_ = {size.x - (anchorMax_.x - anchorMin_.x) * pr.width,
-                  size.y - (anchorMax_.y - anchorMin_.y) * pr.height};
-    changed();
+    setSizeDelta({size.x - (anchorMax_.x - anchorMin_.x) * pr.width, size.y - (anchorMax_.y - anchorMin_.y) * pr.height});
 }
 
 bool RectTransform::applyAnchorPreset(std::string_view preset) {

@@ -88,7 +88,8 @@ public:
     // Copies every placement value (not the owner) from another transform.
     void copyFrom(const RectTransform& other);
 
-    // Any change to any rect transform or to the canvas size bumps this; caches compare it.
+    // Any change to any rect transform, to the tree's order or to the canvas size bumps this (a
+    // setter given the value it holds does not); caches compare it.
     static std::uint64_t epoch() { return epoch_; }
     static void invalidateAll() { ++epoch_; }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Layout.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 
@@ -125,6 +126,7 @@ Scene& SceneManager::createScene(std::string name, LoadMode mode) {
         }
     }
     r.scenes.push_back(std::make_unique<Scene>(std::move(name)));
+    Redraw::mark();  // drawn in order of loading
     Scene& s = *r.scenes.back();
     if (mode == LoadMode::Single || r.activeScene.empty()) r.activeScene = s.name();
     return s;
@@ -163,6 +165,7 @@ void Runtime::applySceneOps() {
         clearScene(*this, *s);
         runDestroys();
         std::erase_if(scenes, [&](const auto& p) { return p.get() == s; });
+        Redraw::mark();
         if (activeScene == op.name && !SceneManager::findLoaded(op.name))
             activeScene = scenes.empty() ? std::string() : scenes.back()->name();
         op.op->finish(true);

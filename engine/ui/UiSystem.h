@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ struct UiOptions {
     // Headless: draw every frame (true) or only frames that are captured or asked for (false,
     // the default: tests and fast headless runs skip drawing frames nobody sees).
     bool drawEveryFrame = false;
+    // A frame in which nothing was marked changed (engine/core/Redraw.h) is skipped without being
+    // recorded. With this on, it is recorded all the same and compared with the last one drawn:
+    // a difference is a change some setter did not mark, logged as an error, counted in
+    // Stats::unmarkedChanges and drawn. On in builds with assertions.
+#ifdef NDEBUG
+    bool checkUnchanged = false;
+#else
+    bool checkUnchanged = true;
+#endif
     // Open the sound device; otherwise plays are only recorded.
     bool sound = false;
     // Where fonts are looked up; empty: <assets>/fonts, then the system's Roboto.
@@ -105,6 +115,9 @@ public:
     struct Stats {
         int layoutRebuilds = 0;
         int drawnGraphics = 0;
+        int recordedFrames = 0;   // frames recorded (drawn unless the same as the last)
+        int unchangedFrames = 0;  // frames skipped: nothing marked changed
+        int unmarkedChanges = 0;  // with checkUnchanged: skipped frames that did differ
     };
     Stats& stats() { return stats_; }
 
@@ -114,6 +127,8 @@ private:
     void renderStage();
     void pumpWindowEvents();
     void drawTree(Node& node, float parentAlpha);
+    void recordFrame();
+    void checkUnchangedFrame();
     void loadSliceManifests();
     void trace();
 
@@ -133,6 +148,7 @@ private:
     bool scenesDirty_ = true;
     bool layoutDirty_ = true;
     bool drawRequested_ = false;
+    std::uint64_t drawnVersion_ = 0;  // Redraw::version() when the last frame was recorded
     bool drewThisFrame_ = false;
     bool tracedFirstFrame_ = false;
     int traceFd_ = -1;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     cases.push_back({"idle", [&] { gallery->app->frame(); }});
     cases.push_back({"one change (timer ring fill)", [&] {
                          fill = fill >= 1.f ? 0.f : fill + 0.01f;
-                         gallery->ring->fillAmount = fill;
+                         gallery->ring->setFillAmount(fill);
                          gallery->app->frame();
                      }});
     cases.push_back({"whole redraw", [&] {

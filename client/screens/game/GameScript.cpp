@@ -358,7 +358,7 @@ void GameScript::Surrender() {
     if (dot_content)
         for (std::size_t i = 0; i < dot_content->childCount(); ++i)
             if (auto* dot = dot_content->child(i).getComponent<engine::Image>())
-                green += dot->sprite == rightAnswer_dot ? 1 : 0;
+                green += dot->sprite() == rightAnswer_dot ? 1 : 0;
     engine::Log::info("GameScene: the game ends with {} green dots of {}", green, DOT_COUNT);
     openScene(currentQuestion.category == kChristmas ? "EndgameChristmasScene" : "EndgameSoloScene");
 }

@@ -70,6 +70,12 @@ public:
     // The target's picture is lost (window exposed or resized, device reset): the next frame
     // draws everything.
     void invalidate();
+    // The window (or offscreen target) shows the last frame ended, as recorded: a frame known to
+    // be the same may then be skipped whole (no beginFrame, nothing presented).
+    bool holdsLastFrame() const;
+    // During a frame: what was recorded so far is the whole of the last frame ended, draw call
+    // for draw call (what lets an unchanged frame draw nothing).
+    bool recordedSameAsLast() const;
 
     // A capture of the drawn frame at the end of this frame, as a 24-bit RGB PNG.
     void captureAtEndOfFrame(std::string path, std::function<void(bool ok)> done = {});

@@ -44,7 +44,7 @@ public:
     float height() const { return height_; }
     bool isVector() const { return vector_; }
     const SpriteBorder& border() const { return border_; }
-    void setBorder(const SpriteBorder& border) { border_ = border; }
+    void setBorder(const SpriteBorder& border);
     std::uint64_t id() const { return id_; }
     Data& data() const { return *data_; }
 

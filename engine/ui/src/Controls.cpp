@@ -32,7 +32,7 @@ void Selectable::onDisable() {
     pressed_ = false;
     hovered_ = false;
     refreshTint();
-    if (targetGraphic) targetGraphic->tint = Color::white();
+    if (targetGraphic) targetGraphic->setTint(Color::white());
 }
 
 void Selectable::lateUpdate(float) {
@@ -43,16 +43,16 @@ void Selectable::lateUpdate(float) {
 void Selectable::refreshTint() {
     shownInteractable_ = interactable();
     if (!targetGraphic) return;
-    if (!shownInteractable_) targetGraphic->tint = disabledColor;
-    else if (pressed_) targetGraphic->tint = pressedColor;
-    else targetGraphic->tint = normalColor;
+    if (!shownInteractable_) targetGraphic->setTint(disabledColor);
+    else if (pressed_) targetGraphic->setTint(pressedColor);
+    else targetGraphic->setTint(normalColor);
     auto* image = pressedSprite.empty() ? nullptr : dynamic_cast<Image*>(targetGraphic);
     if (!image) return;
     const bool showPressed = pressed_ && shownInteractable_;
     if (showPressed && !showsPressedSprite_) {
-        restingSprite_ = image->sprite;
+        restingSprite_ = image->sprite();
         image->setSprite(pressedSprite);
-    } else if (!showPressed && showsPressedSprite_ && image->sprite == pressedSprite) {
+    } else if (!showPressed && showsPressedSprite_ && image->sprite() == pressedSprite) {
         image->setSprite(restingSprite_);  // unless code gave the image another picture meanwhile
     }
     showsPressedSprite_ = showPressed;

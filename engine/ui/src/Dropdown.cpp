@@ -78,7 +78,7 @@ void Dropdown::show() {
     blocker.rect().setAnchors({0, 0}, {1, 1});
     blocker.rect().setSizeDelta({0, 0});
     auto& shade = blocker.addComponent<Image>();
-    shade.color = Color::clear();
+    shade.setColor(Color::clear());
     blocker.addComponent<Button>().onClick.add(guarded(this, [this] { hide(); }));
 
     const Rect world = node().rect().worldRect();
@@ -94,14 +94,14 @@ void Dropdown::show() {
     const bool fitsBelow = below.y - height >= area.y;
     const Vec2 topLeft = fitsBelow ? below : Vec2{above.x, above.y + height};
     list.rect().setAnchoredPosition({topLeft.x - area.x, topLeft.y - area.y});
-    list.addComponent<Image>().color = listColor;
+    list.addComponent<Image>().setColor(listColor);
     for (std::size_t i = 0; i < options.size(); ++i) {
         Node& item = list.createChild("Item" + std::to_string(i));
         item.rect().setAnchors({0, 1}, {1, 1});
         item.rect().setPivot({0.5f, 1.f});
         item.rect().setSizeDelta({0, itemHeight - 4.f});
         item.rect().setAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
-        item.addComponent<Image>().color = static_cast<int>(i) == value_ ? selectedItemColor : itemColor;
+        item.addComponent<Image>().setColor(static_cast<int>(i) == value_ ? selectedItemColor : itemColor);
         const int index = static_cast<int>(i);
         item.addComponent<Button>().onClick.add(guarded(this, [this, index] {
             hide();
@@ -111,12 +111,12 @@ void Dropdown::show() {
         label.rect().setAnchors({0, 0}, {1, 1});
         label.rect().setSizeDelta({-64.f, 0});
         auto& t = label.addComponent<Text>();
-        t.text = options[i];
-        t.fontSize = fontSize;
-        t.color = itemTextColor;
-        t.alignment = TextAnchor::Left;
-        t.wrap = false;
-        t.overflow = TextOverflow::Ellipsis;
+        t.setText(options[i]);
+        t.setFontSize(fontSize);
+        t.setColor(itemTextColor);
+        t.setAlignment(TextAnchor::Left);
+        t.setWrap(false);
+        t.setOverflow(TextOverflow::Ellipsis);
     }
     list_ = &blocker;
 }

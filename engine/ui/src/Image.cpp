@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Redraw.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/render/Renderer.h"
 
@@ -10,28 +11,28 @@ namespace engine {
 
 void Image::declare(Fields<Image>& f) {
     f.inherit<Graphic>();
-    f.sprite("sprite", &Image::sprite);
-    f.choice("imageType", &Image::imageType,
+    f.sprite("sprite", &Image::sprite_);
+    f.choice("imageType", &Image::imageType_,
              {{"simple", ImageType::Simple}, {"sliced", ImageType::Sliced}, {"filled", ImageType::Filled}});
-    f.choice("fillMethod", &Image::fillMethod,
+    f.choice("fillMethod", &Image::fillMethod_,
              {{"horizontal", FillMethod::Horizontal},
               {"vertical", FillMethod::Vertical},
               {"radial360", FillMethod::Radial360}});
-    f.choice("fillOrigin", &Image::fillOrigin,
+    f.choice("fillOrigin", &Image::fillOrigin_,
              {{"bottom", FillOrigin::Bottom},
               {"right", FillOrigin::Right},
               {"top", FillOrigin::Top},
               {"left", FillOrigin::Left}});
-    f.value("fillClockwise", &Image::fillClockwise);
-    f.value("fillAmount", &Image::fillAmount);
-    f.value("fillCenter", &Image::fillCenter);
-    f.value("preserveAspect", &Image::preserveAspect);
-    f.value("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
-    f.value("border", &Image::border);
+    f.value("fillClockwise", &Image::fillClockwise_);
+    f.value("fillAmount", &Image::fillAmount_);
+    f.value("fillCenter", &Image::fillCenter_);
+    f.value("preserveAspect", &Image::preserveAspect_);
+    f.value("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier_);
+    f.value("border", &Image::border_);
     f.custom("material", [](Image& self, const FieldValue& v, FieldContext& ctx) {
         if (!v.isObject()) return ctx.typeError("an object {\"offset\", \"floats\", \"colors\", \"textures\"}", v);
         bool ok = true;
-        if (v.has("offset")) ok = readValue(v.get("offset"), ctx, self.material.mainTextureOffset) && ok;
+        if (v.has("offset")) ok = readValue(v.get("offset"), ctx, self.material_.mainTextureOffset) && ok;
         // Named properties as lists of pairs: "floats": [["_Size", 2]], "colors": [["_Main Color", "#fff"]].
         for (const char* group : {"floats", "colors", "textures"}) {
             FieldValue g = v.get(group);
@@ -49,16 +50,16 @@ void Image::declare(Fields<Image>& f) {
                 const std::string name = pair.at(0).asString();
                 if (group[0] == 'f') {
                     float x = 0.f;
-                    if (readValue(pair.at(1), ctx, x)) self.material.setFloat(name, x);
+                    if (readValue(pair.at(1), ctx, x)) self.material_.setFloat(name, x);
                     else ok = false;
                 } else if (group[0] == 'c') {
                     Color c;
-                    if (readValue(pair.at(1), ctx, c)) self.material.setColor(name, c);
+                    if (readValue(pair.at(1), ctx, c)) self.material_.setColor(name, c);
                     else ok = false;
                 } else {
                     std::string path;
                     if (readValue(pair.at(1), ctx, path) && ctx.checkResource(path, ResourceKind::Sprite))
-                        self.material.setTexture(name, SpriteRef{path});
+                        self.material_.setTexture(name, SpriteRef{path});
                     else ok = false;
                 }
             }
@@ -67,26 +68,35 @@ void Image::declare(Fields<Image>& f) {
     });
 }
 
+void Graphic::lookChanged() { Redraw::mark(); }
+
+void Graphic::setColor(Color c) { setLook(color_, c); }
+
+void Graphic::setTint(Color c) { setLook(tint_, c); }
+
 void Image::setSprite(const SpriteRef& ref) {
-    sprite = ref;
+    if (ref == sprite_ && !external_) return;
+    sprite_ = ref;
     external_ = false;
+    lookChanged();
 }
 
 void Image::setSprite(SpritePtr picture) {
     resolved_ = std::move(picture);
     external_ = resolved_ != nullptr;
-    sprite = {};
+    sprite_ = {};
     resolvedPath_.clear();
+    lookChanged();
 }
 
-void Image::setFillAmount(float amount) { fillAmount = std::clamp(amount, 0.f, 1.f); }
+void Image::setFillAmount(float amount) { setLook(fillAmount_, std::clamp(amount, 0.f, 1.f)); }
 
 const SpritePtr& Image::resolvedSprite() {
     // Without a sprite of its own, an image shows its material's main texture (localized textures).
-    const std::string* path = &sprite.path;
+    const std::string* path = &sprite_.path;
     if (path->empty()) {
-        auto it = material.textures.find("_MainTex");
-        if (it != material.textures.end()) path = &it->second.path;
+        auto it = material_.textures.find("_MainTex");
+        if (it != material_.textures.end()) path = &it->second.path;
     }
     if (!external_ && *path != resolvedPath_) {
         resolvedPath_ = *path;
@@ -98,8 +108,8 @@ const SpritePtr& Image::resolvedSprite() {
 
 SpriteBorder Image::spriteBorder() const {
     SpriteBorder b = resolved_ ? resolved_->border() : SpriteBorder{};
-    if (border.size() == 4) b = {border[0], border[1], border[2], border[3]};
-    else if (border.size() == 1) b = {border[0], border[0], border[0], border[0]};
+    if (border_.size() == 4) b = {border_[0], border_[1], border_[2], border_[3]};
+    else if (border_.size() == 1) b = {border_[0], border_[0], border_[0], border_[0]};
     return b;
 }
 
@@ -108,8 +118,8 @@ void Image::draw(DrawContext& ctx) {
     if (r.width <= 0.f || r.height <= 0.f) return;
     Color c = drawColor(ctx);
     for (const char* key : {"_Color", "_Main Color"}) {
-        if (material.hasColor(key)) {
-            const Color m = material.getColor(key);
+        if (material_.hasColor(key)) {
+            const Color m = material_.getColor(key);
             c = {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
         }
     }
@@ -118,10 +128,10 @@ void Image::draw(DrawContext& ctx) {
     const Affine2& m = ctx.toPixels;
     const float sx = std::sqrt(m.a * m.a + m.b * m.b);
     const float sy = std::sqrt(m.c * m.c + m.d * m.d);
-    const float ppu = pixelsPerUnitMultiplier > 0.f ? pixelsPerUnitMultiplier : 1.f;
+    const float ppu = pixelsPerUnitMultiplier_ > 0.f ? pixelsPerUnitMultiplier_ : 1.f;
 
     Rect box = r;
-    if (s && preserveAspect && imageType != ImageType::Sliced && s->width() > 0.f && s->height() > 0.f) {
+    if (s && preserveAspect_ && imageType_ != ImageType::Sliced && s->width() > 0.f && s->height() > 0.f) {
         const float aspect = s->width() / s->height();
         if (box.width / box.height > aspect) {
             const float w = box.height * aspect;
@@ -136,7 +146,7 @@ void Image::draw(DrawContext& ctx) {
 
     Renderer::Texture* tex = nullptr;
     ctx.mesh.clear();
-    const bool sliced = s && imageType == ImageType::Sliced && !spriteBorder().empty();
+    const bool sliced = s && imageType_ == ImageType::Sliced && !spriteBorder().empty();
     if (s) {
         if (sliced) {
             tex = ctx.renderer.spriteTexture(*s, s->width() * sx / ppu, s->height() * sy / ppu);
@@ -146,25 +156,25 @@ void Image::draw(DrawContext& ctx) {
         if (!tex) return;
     }
     const UvRect uv;
-    switch (imageType) {
+    switch (imageType_) {
         case ImageType::Sliced:
             if (sliced) {
                 const SpriteBorder b = spriteBorder();
                 const SpriteBorder units{b.left / ppu, b.top / ppu, b.right / ppu, b.bottom / ppu};
                 const SpriteBorder fractions{b.left / s->width(), b.top / s->height(), b.right / s->width(),
                                              b.bottom / s->height()};
-                ctx.mesh.sliced(m, box, units, fractions, uv, c, fillCenter);
+                ctx.mesh.sliced(m, box, units, fractions, uv, c, fillCenter_);
             } else {
                 ctx.mesh.quad(m, box, uv, c);
             }
             break;
         case ImageType::Filled:
-            if (fillMethod == FillMethod::Radial360)
-                ctx.mesh.filledRadial(m, box, fillAmount, fillOrigin, fillClockwise, uv, c);
-            else ctx.mesh.filledLinear(m, box, fillAmount, fillMethod, fillOrigin, uv, c);
+            if (fillMethod_ == FillMethod::Radial360)
+                ctx.mesh.filledRadial(m, box, fillAmount_, fillOrigin_, fillClockwise_, uv, c);
+            else ctx.mesh.filledLinear(m, box, fillAmount_, fillMethod_, fillOrigin_, uv, c);
             break;
         case ImageType::Simple: {
-            const Vec2 off = material.mainTextureOffset;
+            const Vec2 off = material_.mainTextureOffset;
             const float ou = off.x - std::floor(off.x);
             // Texture v runs down; a positive offset moves the picture up through the box.
             const float ov = -off.y - std::floor(-off.y);
@@ -189,10 +199,10 @@ void Image::draw(DrawContext& ctx) {
 
 void Image::layoutSizes(LayoutSizes& sizes) {
     const SpritePtr& s = resolvedSprite();
-    const float ppu = pixelsPerUnitMultiplier > 0.f ? pixelsPerUnitMultiplier : 1.f;
+    const float ppu = pixelsPerUnitMultiplier_ > 0.f ? pixelsPerUnitMultiplier_ : 1.f;
     sizes.minWidth = 0.f;
     sizes.minHeight = 0.f;
-    if (s && imageType == ImageType::Sliced) {
+    if (s && imageType_ == ImageType::Sliced) {
         // A sliced picture stretches: it asks only for room for its corners.
         const SpriteBorder b = spriteBorder();
         sizes.preferredWidth = (b.left + b.right) / ppu;

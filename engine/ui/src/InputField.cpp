@@ -69,13 +69,12 @@ void InputField::refreshShown() {
             shown_.clear();
             for (std::size_t i = 0, n = utf8::length(text_); i < n; ++i) shown_.append(kBullet);
             textComponent->setText(shown_);
-            textComponent->caretOffset = utf8::length(std::string_view(text_).substr(0, caret_)) * kBullet.size();
+            textComponent->setCaret(focused_, utf8::length(std::string_view(text_).substr(0, caret_)) * kBullet.size(),
+                                    caretColor);
         } else {
             textComponent->setText(text_);
-            textComponent->caretOffset = caret_;
+            textComponent->setCaret(focused_, caret_, caretColor);
         }
-        textComponent->caretColor = caretColor;
-        textComponent->showCaret = focused_;
     }
     if (placeholder) placeholder->setActive(text_.empty());
 }
@@ -234,7 +233,8 @@ void InputField::update(float) {
     if (!focused_ || !textComponent) return;
     blink_ += Time::unscaledDeltaTime();
     const float period = caretBlinkRate > 0.f ? 1.f / caretBlinkRate : 0.f;
-    textComponent->showCaret = period <= 0.f || std::fmod(blink_, period) < period * 0.5f;
+    textComponent->setCaret(period <= 0.f || std::fmod(blink_, period) < period * 0.5f, textComponent->caretOffset(),
+                            textComponent->caretColor());
 }
 
 }  // namespace engine

@@ -140,6 +140,7 @@ struct Renderer::Impl {
     bool shown = false;        // the target holds `previous` as drawn
     bool displayed = false;    // the window shows `previous`
     bool changed = false;      // the target changed since it was last presented
+    bool lastLoose = false;    // the last frame ended was drawn without beginFrame
     int frameWidth = 0;        // the output's size when the frame began
     int frameHeight = 0;
     bool sdlClipKnown = false;

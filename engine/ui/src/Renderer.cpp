@@ -339,6 +339,7 @@ void Renderer::Impl::finishRecording() {
     flush(false);
     std::swap(previous, current);
     shown = !missing && !loose;
+    lastLoose = loose;
     recording = false;
     loose = false;
 }
@@ -458,6 +459,16 @@ void Renderer::resizeOffscreen(int width, int height) {
 void Renderer::invalidate() {
     impl_->shown = false;
     impl_->displayed = false;
+}
+
+bool Renderer::holdsLastFrame() const {
+    const Impl& im = *impl_;
+    return !im.recording && !im.lastLoose && (im.shown || im.displayed);
+}
+
+bool Renderer::recordedSameAsLast() const {
+    const Impl& im = *impl_;
+    return im.recording && !im.loose && im.current.sameAs(im.previous, im.current.commands.size());
 }
 
 void Renderer::beginFrame(Color clearColor) {

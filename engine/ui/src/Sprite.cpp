@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/core/Redraw.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/src/RenderData.h"
 
@@ -176,6 +177,11 @@ std::optional<std::pair<float, float>> SvgRoot::naturalSize() const {
 
 Sprite::Sprite() : id_(nextId++), data_(std::make_unique<Data>()) {}
 Sprite::~Sprite() = default;
+
+void Sprite::setBorder(const SpriteBorder& border) {
+    border_ = border;
+    Redraw::mark();  // images that show it slice it anew
+}
 
 std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string name) {
     if (bytes.empty()) return nullptr;

@@ -13,6 +13,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -265,15 +266,30 @@ void UiSystem::drawTree(Node& node, float parentAlpha) {
     if (clipped) renderer_->popClip();
 }
 
+void UiSystem::recordFrame() {
+    renderer_->beginFrame(options_.clearColor);
+    stats_.drawnGraphics = 0;
+    ++stats_.recordedFrames;
+    for (Scene* s : scenesInOrder()) drawTree(s->root(), 1.f);
+}
+
 void UiSystem::drawNow() {
     if (!renderer_) return;
     const Vec2 screen = app_->screenSize();
     renderer_->resizeOffscreen(static_cast<int>(screen.x), static_cast<int>(screen.y));
-    renderer_->beginFrame(options_.clearColor);
-    stats_.drawnGraphics = 0;
-    for (Scene* s : scenesInOrder()) drawTree(s->root(), 1.f);
+    // Read first: a change made while drawing (a sprite decoded on first use) draws once more.
+    drawnVersion_ = Redraw::version();
+    recordFrame();
     drawRequested_ = false;
     drewThisFrame_ = true;
+}
+
+void UiSystem::checkUnchangedFrame() {
+    recordFrame();
+    if (renderer_->recordedSameAsLast()) return;
+    // Drawn at the end of the frame like any changed one; the picture stays right.
+    ++stats_.unmarkedChanges;
+    Log::error("a frame changed without Redraw::mark(): a setter of something drawn does not mark it");
 }
 
 void UiSystem::trace() {
@@ -287,7 +303,17 @@ void UiSystem::trace() {
 }
 
 void UiSystem::renderStage() {
-    if (options_.window || options_.drawEveryFrame || drawRequested_) drawNow();
+    if (drawRequested_) {
+        drawNow();  // a capture: the renderer finds an unchanged frame and draws nothing
+        return;
+    }
+    if (!renderer_ || !(options_.window || options_.drawEveryFrame)) return;
+    if (Redraw::version() == drawnVersion_ && renderer_->holdsLastFrame()) {
+        ++stats_.unchangedFrames;
+        if (options_.checkUnchanged) checkUnchangedFrame();
+        return;
+    }
+    drawNow();
 }
 
 void UiSystem::captureAtEndOfFrame(std::string path, std::function<void(bool)> done) {

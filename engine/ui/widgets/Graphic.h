@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -37,27 +39,42 @@ public:
     virtual int layoutPriority() const { return 0; }
 };
 
-// Base of everything drawn: a colour (with alpha) and whether it catches the pointer.
+// Base of everything drawn: a colour (with alpha) and whether it catches the pointer. What
+// changes a graphic's looks goes through its setters, which mark the picture for redrawing
+// (engine/core/Redraw.h) when the value really changes.
 class Graphic : public Component {
 public:
-    Color color = Color::white();
     bool raycastTarget = true;
 
     static void declare(Fields<Graphic>& f) {
-        f.value("color", &Graphic::color);
+        f.value("color", &Graphic::color_);
         f.value("raycastTarget", &Graphic::raycastTarget);
     }
 
-    void setColor(Color c) { color = c; }
+    const Color& color() const { return color_; }
+    void setColor(Color c);
     // A multiplier set by buttons and other controls for their pressed / disabled looks.
-    Color tint = Color::white();
+    const Color& tint() const { return tint_; }
+    void setTint(Color c);
 
     virtual void draw(DrawContext& ctx) = 0;
 
 protected:
     Color drawColor(const DrawContext& ctx) const {
-        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * ctx.alpha};
+        return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a * ctx.alpha};
     }
+    // Sets a field that changes the picture, marking it when the value differs.
+    template <typename T, typename V>
+    static void setLook(T& field, V&& value) {
+        if (field == value) return;
+        field = std::forward<V>(value);
+        lookChanged();
+    }
+    static void lookChanged();
+
+private:
+    Color color_ = Color::white();
+    Color tint_ = Color::white();
 };
 
 }  // namespace engine

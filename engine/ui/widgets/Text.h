@@ -24,23 +24,25 @@ class Text : public Graphic, public TextLike, public LayoutSource {
 public:
     Text() { raycastTarget = false; }
 
-    std::string text;
-    std::string font = "Regular";
-    float fontSize = 40.f;
-    TextAnchor alignment = TextAnchor::TopLeft;
-    bool wrap = true;
-    TextOverflow overflow = TextOverflow::Overflow;
-    float lineSpacing = 1.f;
-
     static void declare(Fields<Text>& f);
 
-    const std::string& getText() const { return text; }
+    const std::string& text() const { return text_; }
+    const std::string& getText() const { return text_; }
     void setText(std::string value);
+    float fontSize() const { return fontSize_; }
     void setFontSize(float size);
+    const std::string& font() const { return font_; }
     void setFont(std::string name);
+    TextAnchor alignment() const { return alignment_; }
     void setAlignment(TextAnchor a);
+    bool wrap() const { return wrap_; }
+    void setWrap(bool wrap);
+    TextOverflow overflow() const { return overflow_; }
+    void setOverflow(TextOverflow overflow);
+    float lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(float spacing);
 
-    std::string shownText() const override { return text; }
+    std::string shownText() const override { return text_; }
 
     float preferredWidth();
     float preferredHeight();  // at the current width
@@ -53,10 +55,11 @@ public:
 
     void draw(DrawContext& ctx) override;
 
-    // Drawn after the text by input fields: a caret line at caretPosition(caretOffset).
-    bool showCaret = false;
-    std::size_t caretOffset = 0;
-    Color caretColor = Color::white();
+    // Drawn after the text by input fields: a caret line at caretPosition(offset).
+    void setCaret(bool shown, std::size_t offset, Color color);
+    bool showsCaret() const { return showCaret_; }
+    std::size_t caretOffset() const { return caretOffset_; }
+    Color caretColor() const { return caretColor_; }
 
     void onEnable() override;
 
@@ -64,19 +67,23 @@ private:
     TextStyle style() const;
     void relayout(float pixelScale);
     void changed();
-    // Notices fields written directly (not through the setters).
-    void sync();
+
+    std::string text_;
+    std::string font_ = "Regular";
+    float fontSize_ = 40.f;
+    TextAnchor alignment_ = TextAnchor::TopLeft;
+    bool wrap_ = true;
+    TextOverflow overflow_ = TextOverflow::Overflow;
+    float lineSpacing_ = 1.f;
+    bool showCaret_ = false;
+    std::size_t caretOffset_ = 0;
+    Color caretColor_ = Color::white();
 
     TextLayout layout_;
     bool dirty_ = true;
     // Preferred sizes, kept until the text or style changes (layout rebuilds ask often).
     float prefWidth_ = -1.f;
     float prefHeight_ = -1.f, prefHeightAt_ = -1.f, prefScale_ = -1.f;
-    std::string seenText_, seenFont_;
-    float seenSize_ = -1.f, seenSpacing_ = -1.f;
-    TextAnchor seenAlignment_ = TextAnchor::TopLeft;
-    bool seenWrap_ = true;
-    TextOverflow seenOverflow_ = TextOverflow::Overflow;
     float laidWidth_ = -1.f, laidHeight_ = -1.f, laidScale_ = -1.f;
 };
 

@@ -69,7 +69,7 @@ TEST_F(Animations, AnswersSlideInFromAlternateSidesAfterHalfASecond) {
 TEST_F(Animations, PlayerPanelFillsFromTenPercentOnlyWhenAsked) {
     engine::Node& n = screen->node().createChild("PlayerInfo");
     auto& image = n.addComponent<engine::Image>();
-    image.imageType = engine::ImageType::Filled;
+    image.setType(engine::ImageType::Filled);
     image.setFillAmount(0.5f);
     auto& a = n.addComponent<PlayerInfoAnimation>();
     a.playerInfo_Background = &image;
@@ -77,16 +77,16 @@ TEST_F(Animations, PlayerPanelFillsFromTenPercentOnlyWhenAsked) {
     a.inType = engine::Ease::Linear;
     a.OnEnableAnimation();  // startAnim false
     app->step(2);
-    EXPECT_FLOAT_EQ(image.fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(image.fillAmount(), 0.5f);
 
     a.startAnim = true;
     a.OnEnableAnimation();
     a.startAnim = false;
     app->step(1);
-    EXPECT_GE(image.fillAmount, 0.1f);
-    EXPECT_LT(image.fillAmount, 0.15f);
+    EXPECT_GE(image.fillAmount(), 0.1f);
+    EXPECT_LT(image.fillAmount(), 0.15f);
     app->advance(1.1);
-    EXPECT_FLOAT_EQ(image.fillAmount, 1.f);
+    EXPECT_FLOAT_EQ(image.fillAmount(), 1.f);
 }
 
 TEST_F(Animations, FadesRunFromTheirStartOpacity) {

@@ -170,7 +170,7 @@ TEST_F(Carousel, DotsMarkTheCurrentPageAndAMismatchedRowIsHiddenWithAWarning) {
         auto& snap = build<ScrollSnapRect>(2, 2);
         ASSERT_TRUE(snap.showPageSelection);
         auto dot = [&](int i) {
-            return dots->child(static_cast<std::size_t>(i)).getComponent<engine::Image>()->sprite.path;
+            return dots->child(static_cast<std::size_t>(i)).getComponent<engine::Image>()->sprite().path;
         };
         EXPECT_EQ(dot(1), "ui/circle");
         snap.SnapToNext();

@@ -48,12 +48,12 @@ TEST(PopupLayouts, FitOnScreenInBothLanguages) {
                     if (auto* text = n.getComponent<engine::Text>()) {
                         EXPECT_FALSE(text->getText().empty()) << n.path();
                         const engine::Vec2 box = n.rect().size();
-                        if (text->wrap) {
+                        if (text->wrap()) {
                             EXPECT_LE(text->preferredHeight(), box.y + 0.5f) << n.path() << ": " << text->getText();
                         } else {
                             EXPECT_LE(text->preferredWidth(), box.x + 0.5f) << n.path() << ": " << text->getText();
                         }
-                        EXPECT_GE(text->fontSize, 28.f) << n.path();
+                        EXPECT_GE(text->fontSize(), 28.f) << n.path();
                     }
                     if (n.getComponent<FlatButton>()) {
                         EXPECT_GE(n.rect().size().y, 120.f) << n.path();

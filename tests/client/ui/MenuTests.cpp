@@ -82,13 +82,13 @@ TEST_F(Menu, LoadingHidesTheMenuFillsInSeventeenSecondsThenComesBack) {
                 shown == Localization::Instance()->GetString(1287) ||
                 shown == Localization::Instance()->GetString(1288))
         << shown;
-    EXPECT_NEAR(bar->fillAmount, 0.06f, 1e-6f);  // the first step comes at once
+    EXPECT_NEAR(bar->fillAmount(), 0.06f, 1e-6f);  // the first step comes at once
 
     int finished = 0;
     loading->EventFinishLoading.add([&] { ++finished; });
     app->advance(16.5);
     EXPECT_EQ(finished, 0);
-    EXPECT_FLOAT_EQ(bar->fillAmount, 1.f);  // the 17th step, at 16 s
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 1.f);  // the 17th step, at 16 s
     app->advance(1.0);
     EXPECT_EQ(finished, 1);
     // The finished overlay hands back to the menu; the options stay hidden.

@@ -16,7 +16,7 @@ namespace {
 
 using Popups = ScreenFixture;
 
-float panelAlpha(engine::Node* panel) { return panel->getComponent<engine::Image>()->color.a; }
+float panelAlpha(engine::Node* panel) { return panel->getComponent<engine::Image>()->color().a; }
 
 TEST_F(Popups, OpenedPopupIsPlacedAboveItsPanelAndStartsOnTheNextFrame) {
     int opened = 0;

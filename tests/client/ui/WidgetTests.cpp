@@ -195,15 +195,15 @@ TEST_F(Buttons, BlurMovesAtFivePerSecondTowardsItsTargetAndGroupFixFollowsAlpha)
     engine::Node& n = screen->node().createChild("Blur");
     auto& image = n.addComponent<engine::Image>();
     auto& blur = n.addComponent<BlurInteractive>();
-    EXPECT_FLOAT_EQ(image.material.getFloat("_Size"), 0.8f);
-    EXPECT_EQ(image.material.getColor("_Main Color"), (engine::Color{0.5f, 0.5f, 0.5f, 1.f}));
+    EXPECT_FLOAT_EQ(image.material().getFloat("_Size"), 0.8f);
+    EXPECT_EQ(image.material().getColor("_Main Color"), (engine::Color{0.5f, 0.5f, 0.5f, 1.f}));
     engine::PointerEvent e;
     blur.onPointerEnter(e);
     app->advance(0.1);  // 6 frames of 1/60 s: 0.8 + 0.5
     EXPECT_NEAR(blur.m_blurValue, 1.3f, 1e-3f);
     app->advance(0.5);
     EXPECT_FLOAT_EQ(blur.m_blurValue, 2.f);
-    EXPECT_FLOAT_EQ(image.material.getFloat("_Size"), 2.f);
+    EXPECT_FLOAT_EQ(image.material().getFloat("_Size"), 2.f);
     blur.onPointerExit(e);
     app->advance(0.5);
     EXPECT_FLOAT_EQ(blur.m_blurValue, 0.8f);

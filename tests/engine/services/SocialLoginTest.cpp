@@ -224,12 +224,12 @@ TEST_F(SocialFixture, PressedLooksLastOnlyWhileHeld) {
         const Vec2 at = app.screenPoint(app.find(c.node));
         app.post(InputEvent::pointerDown(at));
         app.step(1);
-        EXPECT_EQ(image(c.node)->sprite.path, c.pressed);
-        EXPECT_EQ(image(c.node)->tint, Color::white());
+        EXPECT_EQ(image(c.node)->sprite().path, c.pressed);
+        EXPECT_EQ(image(c.node)->tint(), Color::white());
         app.post(InputEvent::pointerUp({at.x + 2000.f, at.y}));  // released elsewhere: no click
         app.step(1);
-        EXPECT_EQ(image(c.node)->sprite.path, c.resting);
-        EXPECT_EQ(image(c.node)->tint, Color::white());
+        EXPECT_EQ(image(c.node)->sprite().path, c.resting);
+        EXPECT_EQ(image(c.node)->tint(), Color::white());
     }
     EXPECT_TRUE(social.dialogOpen());
     EXPECT_TRUE(results.empty());

@@ -102,7 +102,7 @@ TEST_F(WindowFrames, OnlyFramesThatChangeArePresented) {
     };
     EXPECT_EQ(presentsOver(30), 0);
 
-    box.getComponent<Image>()->color = Color::rgba8(0, 255, 0);
+    box.getComponent<Image>()->setColor(Color::rgba8(0, 255, 0));
     EXPECT_EQ(presentsOver(1), 1);
     EXPECT_EQ(presentsOver(10), 0);
 

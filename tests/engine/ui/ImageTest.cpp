@@ -38,10 +38,10 @@ TEST(Images, ShowDownloadedPicturesAndShiftedTextures) {
     EXPECT_EQ(drawnAt(300, 100), (Pixel{0, 0, 255}));
 
     // The texture wraps: half a turn swaps the halves.
-    image->material.mainTextureOffset = {0.5f, 0.f};
+    image->editMaterial().mainTextureOffset = {0.5f, 0.f};
     EXPECT_EQ(drawnAt(100, 100), (Pixel{0, 0, 255}));
     EXPECT_EQ(drawnAt(300, 100), (Pixel{0, 255, 0}));
-    image->material.mainTextureOffset = {0.f, 0.f};
+    image->editMaterial().mainTextureOffset = {0.f, 0.f};
 
     // A PNG from bytes, as an image request delivers it: the frame we just drew, read back.
     const auto png = std::filesystem::temp_directory_path() / "engine-ui-download.png";
@@ -56,13 +56,13 @@ TEST(Images, ShowDownloadedPicturesAndShiftedTextures) {
 
     // Colour with alpha blends over the ground; alpha 0 hides it.
     image->setSprite(SpritePtr{});
-    image->color = Color::rgba8(255, 0, 0, 128);
+    image->setColor(Color::rgba8(255, 0, 0, 128));
     const Pixel half = drawnAt(100, 100);
     EXPECT_NEAR(half.r, 128 + 0x0B / 2, 3);
-    image->color = Color::rgba8(255, 0, 0, 0);
+    image->setColor(Color::rgba8(255, 0, 0, 0));
     EXPECT_EQ(drawnAt(100, 100), (Pixel{0x0B, 0x25, 0x45})) << "the ground colour";
     // The node's alpha (what alpha groups and clips write) multiplies in.
-    image->color = Color::white();
+    image->setColor(Color::white());
     root.findChild("Picture")->setAlpha(0.f);
     EXPECT_EQ(drawnAt(100, 100), (Pixel{0x0B, 0x25, 0x45}));
 }
@@ -74,10 +74,10 @@ TEST(Images, RadialFillOfAnImageFollowsItsAmount) {
     pic.rect().setSizeDelta({200, 200});
     test::settle(app);
     auto* image = pic.getComponent<Image>();
-    image->imageType = ImageType::Filled;
-    image->fillMethod = FillMethod::Radial360;
-    image->fillOrigin = FillOrigin::Top;
-    image->fillClockwise = true;
+    image->setType(ImageType::Filled);
+    image->setFillMethod(FillMethod::Radial360);
+    image->setFillOrigin(FillOrigin::Top);
+    image->setFillClockwise(true);
     const Pixel ground{0x0B, 0x25, 0x45};
     const struct {
         float amount;

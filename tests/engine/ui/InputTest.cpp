@@ -71,7 +71,7 @@ TEST(Raycast, InputBlockingGroupStopsOrLetsThroughThePointer) {
     app.tap("Press");
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->interactable());
-    EXPECT_EQ(press.getComponent<Image>()->tint, button->disabledColor);
+    EXPECT_EQ(press.getComponent<Image>()->tint(), button->disabledColor);
 }
 
 TEST(Press, ReleasedOutsideTheButtonDoesNotClick) {
@@ -196,7 +196,7 @@ TEST_F(FieldFixture, EditsMultiByteTextWithinTheCharacterLimit) {
     key(Key::Left);
     type("Ω");
     EXPECT_EQ(field->text(), "é🙂xΩy");
-    EXPECT_EQ(root->findChild("Field")->findChild("Value")->getComponent<Text>()->text, "é🙂xΩy");
+    EXPECT_EQ(root->findChild("Field")->findChild("Value")->getComponent<Text>()->text(), "é🙂xΩy");
     key(Key::SelectAll);
     type("Ünï");
     EXPECT_EQ(field->text(), "Ünï");
@@ -361,13 +361,13 @@ TEST(Controls, ToggleSliderAndDropdownReportChanges) {
     auto* dropdown = root.findChild("Language")->getComponent<Dropdown>();
     int chosen = -1;
     dropdown->onValueChanged.add([&](int i) { chosen = i; });
-    EXPECT_EQ(root.find("Language/Caption")->getComponent<Text>()->text, "English");
+    EXPECT_EQ(root.find("Language/Caption")->getComponent<Text>()->text(), "English");
     app.tap("Language");
     ASSERT_TRUE(dropdown->isOpen());
     app.tap("Item1");
     EXPECT_FALSE(dropdown->isOpen());
     EXPECT_EQ(chosen, 1);
-    EXPECT_EQ(root.find("Language/Caption")->getComponent<Text>()->text, "Français");
+    EXPECT_EQ(root.find("Language/Caption")->getComponent<Text>()->text(), "Français");
     app.tap("Language");
     app.tap("Switch");  // a tap outside the open list only closes it
     app.step(1);

@@ -99,7 +99,7 @@ TEST_P(VersusHeader, ShowsBothSidesAndTheChatOnlyWhereItIsAllowed) {
     EXPECT_EQ(names[1]->getText(), PlayerManager::createConcatPlayerName(*s.games[1].player));
     EXPECT_EQ(scores[0]->getText(), "4");
     EXPECT_EQ(scores[1]->getText(), "7");
-    EXPECT_EQ(flags[0]->sprite.path, "flags/sn");
+    EXPECT_EQ(flags[0]->sprite().path, "flags/sn");
     EXPECT_TRUE(flags[0]->enabled());
     EXPECT_FALSE(flags[1]->enabled()) << "no flag picture for zz: the flag stays empty";
     EXPECT_EQ(unread->getText(), std::to_string(c.expected));

@@ -221,7 +221,7 @@ TEST_F(DuelList, ScoreColourFollowsTheLeadExceptForFinishedDuelsAndTies) {
     open({duel(1, "Lead", "YOUR_TURN", 5, 2), duel(2, "Trail", "WAITING_OPPONENT", 1, 4),
           duel(3, "Tie", "YOUR_TURN", 3, 3), duel(4, "Won", "FINISH", 10, 2), duel(5, "Lost", "FINISH", 2, 10)});
     const engine::Color templateColour = engine::Color::white();
-    auto colour = [&](const char* who) { return row(who).score->color; };
+    auto colour = [&](const char* who) { return row(who).score->color(); };
     EXPECT_EQ(colour("Lead"), GameItem::kWinningColor);
     EXPECT_EQ(colour("Trail"), GameItem::kLosingColor);
     EXPECT_EQ(colour("Tie"), templateColour);

@@ -89,7 +89,7 @@ TEST_F(Endgame, SoloResultShowsTheShareOfRightAnswersAndWhatWasWon) {
         analytics->clear();
         session({gameJson("p1", "Ama", c.score, 40, 2)});
         open("EndgameSoloScene");
-        EXPECT_NEAR(s.g.env.app.find("CircleImage").getComponent<engine::Image>()->fillAmount, c.fill, 1e-6) << c.score;
+        EXPECT_NEAR(s.g.env.app.find("CircleImage").getComponent<engine::Image>()->fillAmount(), c.fill, 1e-6) << c.score;
         EXPECT_EQ(text("ScorePercent"), c.percent) << c.score;
         EXPECT_EQ(text("Score"), "+  40 ") << "plus, two spaces, the number, one space";
         EXPECT_EQ(text("Gems"), "+  2 ");
@@ -228,7 +228,7 @@ TEST_F(Endgame, DetailsListEveryAnswerOnTopOfTheEndScreen) {
         EXPECT_EQ(s.g.env.app.readText(*card.find("CurrentQuestionStatement")), cards[i].question);
         EXPECT_EQ(s.g.env.app.readText(*card.find("CurrentAnswer")), cards[i].answer);
         EXPECT_EQ(s.g.env.app.readText(*card.find("PercentagePill/Percentage")), cards[i].percent);
-        EXPECT_EQ(card.find("AnswerStatus")->getComponent<engine::Image>()->sprite.path, cards[i].status);
+        EXPECT_EQ(card.find("AnswerStatus")->getComponent<engine::Image>()->sprite().path, cards[i].status);
     }
     s.g.env.app.tap("GameResultScene/Safe/Close");
     s.g.env.app.step(3);

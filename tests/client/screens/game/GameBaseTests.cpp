@@ -46,7 +46,7 @@ struct GameScreenTest : ::testing::Test {
         g.env.app.step(1);
     }
     void setCoins(int coins) { g.players->Player->coins = coins; }
-    std::string art(engine::Node* button) const { return button->getComponent<engine::Image>()->sprite.path; }
+    std::string art(engine::Node* button) const { return button->getComponent<engine::Image>()->sprite().path; }
 };
 
 // ---- countdown ----
@@ -110,18 +110,18 @@ TEST_F(GameScreenTest, BarColourBlendsOnlyInsideItsRanges) {
         {-0.5f, before},  // below 0: untouched
     };
     for (const auto& c : cases) {
-        fill->color = before;
+        fill->setColor(before);
         screen->timeRemaining = c.remaining;
         screen->LerpColor();
-        EXPECT_NEAR(fill->color.r, c.expected.r, 1e-4) << c.remaining;
-        EXPECT_NEAR(fill->color.g, c.expected.g, 1e-4) << c.remaining;
-        EXPECT_NEAR(fill->color.b, c.expected.b, 1e-4) << c.remaining;
+        EXPECT_NEAR(fill->color().r, c.expected.r, 1e-4) << c.remaining;
+        EXPECT_NEAR(fill->color().g, c.expected.g, 1e-4) << c.remaining;
+        EXPECT_NEAR(fill->color().b, c.expected.b, 1e-4) << c.remaining;
     }
     // A divisor smaller than the range clamps the blend at the full colour.
     screen->speedLerpToYellow = 2.f;
     screen->timeRemaining = 8.f;
     screen->LerpColor();
-    EXPECT_EQ(fill->color, full);
+    EXPECT_EQ(fill->color(), full);
 }
 
 // ---- bonuses ----

@@ -224,7 +224,7 @@ TEST_F(StartScreens, SoloStartShowsTheCategoryOfTheDayAndItsTimeLeftOnceASecond)
     s.g.env.app.loadScene("StartSoloScene");
     s.g.env.app.step(2);
     EXPECT_EQ(s.g.env.app.readText("categoryText"), "Music");
-    EXPECT_EQ(s.g.env.app.find("CategoryImage").getComponent<engine::Image>()->sprite.path, "categories/music");
+    EXPECT_EQ(s.g.env.app.find("CategoryImage").getComponent<engine::Image>()->sprite().path, "categories/music");
     EXPECT_EQ(s.g.env.app.readText("categoryRemainingTime"), "") << "written after a second";
     s.g.env.app.advance(1.05);
     EXPECT_TRUE(s.g.env.app.readText("categoryRemainingTime").starts_with("Ends in "))

@@ -55,7 +55,7 @@ struct QuestionView : ::testing::Test {
         for (FlatButton* b : ui.buttons) out.push_back(b->Text->getText());
         return out;
     }
-    static std::string spriteOf(const FlatButton* b) { return b->getComponent<engine::Image>()->sprite.path; }
+    static std::string spriteOf(const FlatButton* b) { return b->getComponent<engine::Image>()->sprite().path; }
 };
 
 TEST_F(QuestionView, AnswersAreShuffledIntoOneButtonEachWithEntrancesLeftRightLeftRight) {
@@ -134,7 +134,7 @@ TEST_F(QuestionView, PressesAreJudgedOnceAndMarkTheRightButtons) {
                                          : i == pressed ? "game/answer_wrong"
                                                         : "game/answer_button";
             EXPECT_EQ(spriteOf(b), expected) << i;
-            EXPECT_EQ(b->Text->color == engine::Color::white(), i == right || i == pressed) << i;
+            EXPECT_EQ(b->Text->color() == engine::Color::white(), i == right || i == pressed) << i;
         }
         // No press counts any more on this question.
         for (FlatButton* b : ui.buttons) b->OnPressedEvent.invoke();
@@ -297,7 +297,7 @@ TEST_F(QuestionView, CategoryViewByIdAndTheChristmasSeason) {
     };
     for (const auto& c : cases) {
         view->UpdateCategory(c.id);
-        EXPECT_EQ(view->CategoryImage->sprite.path, c.sprite) << c.id;
+        EXPECT_EQ(view->CategoryImage->sprite().path, c.sprite) << c.id;
         EXPECT_EQ(view->categoryText->getText(), c.text) << c.id;
     }
     EXPECT_EQ(view->categories.size(), 2u);
@@ -306,7 +306,7 @@ TEST_F(QuestionView, CategoryViewByIdAndTheChristmasSeason) {
     auto& next = show(question("Dakar", {"Thiès"}));
     auto* shown = next.Caterory->getComponent<orvanel::CheckCategory>();
     EXPECT_EQ(shown->categoryText->getText(), "Géographie");
-    EXPECT_EQ(shown->CategoryImage->sprite.path, "categories_Images/geography");
+    EXPECT_EQ(shown->CategoryImage->sprite().path, "categories_Images/geography");
 }
 
 TEST_F(QuestionView, TemplatesBindEveryFieldAndRender) {

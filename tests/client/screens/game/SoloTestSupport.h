@@ -139,7 +139,7 @@ struct SoloGameEnv {
         std::string out;
         for (std::size_t i = 0; i < game->dot_content->childCount(); ++i) {
             const auto* image = game->dot_content->child(i).getComponent<engine::Image>();
-            const std::string& path = image->sprite.path;
+            const std::string& path = image->sprite().path;
             out += path == "shared/_green_dot" ? 'g' : path == "shared/_red_dot" ? 'r' : '.';
         }
         return out;

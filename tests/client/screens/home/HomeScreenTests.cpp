@@ -246,7 +246,7 @@ TEST_F(Home, StartShowsThePlayerTheDailyCategoryAndFillsThePodium) {
     EXPECT_EQ(text("categoryText"), "History");
     EXPECT_EQ(text("categoryTextPodium"), "History");
     EXPECT_FLOAT_EQ(home().slider->normalizedValue(), 0.4f);
-    EXPECT_EQ(home().CategoryImage->sprite.path, "categories/history");
+    EXPECT_EQ(home().CategoryImage->sprite().path, "categories/history");
     EXPECT_EQ(text("Name1"), "Ada");
     EXPECT_EQ(text("Name2"), "Bea");
     EXPECT_EQ(text("Name3"), "Cy");
@@ -416,7 +416,7 @@ TEST_F(Home, PlayOpensTheGameChoiceWhoseChoicesCountTowardsTheRateUsPrompt) {
     settle();
     ASSERT_TRUE(openPopups().count("GamesChoicePopup"));
     EXPECT_EQ(
-        env.app.find("GamesChoicePopup/Card/CategoryArt/CategoryImage").getComponent<engine::Image>()->sprite.path,
+        env.app.find("GamesChoicePopup/Card/CategoryArt/CategoryImage").getComponent<engine::Image>()->sprite().path,
         "categories/history");
     env.app.advance(0.5);
     env.app.tap("CreateSoloGame");
@@ -448,7 +448,7 @@ TEST_F(Home, AGlobalPlayerPicksACountryThatIsStoredAndSent) {
     engine::Node& content = env.app.find("CountryListPopup/Card/Countries/Content");
     ASSERT_EQ(content.childCount(), 2u);
     EXPECT_EQ(env.app.readText(*content.child(0).findDescendant("CountryName")), "Senegal");
-    EXPECT_EQ(content.child(0).findDescendant("Flag")->getComponent<engine::Image>()->sprite.path, "flags/sn");
+    EXPECT_EQ(content.child(0).findDescendant("Flag")->getComponent<engine::Image>()->sprite().path, "flags/sn");
     EXPECT_FALSE(content.child(1).findDescendant("Flag")->getComponent<engine::Image>()->enabled())
         << "no flag picture";
     env.app.advance(0.5);

@@ -38,7 +38,7 @@ struct BottomBar : ScreenFixture {
             engine::Node& tab = bar->createChild(std::string(name) + "Tab");
             tab.rect().setAnchoredPosition({-400.f + 200.f * i, -800.f});
             tab.rect().setSizeDelta({180, 180});
-            tab.addComponent<engine::Image>().color = engine::Color::clear();
+            tab.addComponent<engine::Image>().setColor(engine::Color::clear());
             engine::Node& bg = tab.createChild("Background");
             auto& bgImage = bg.addComponent<engine::Image>();
             bgImage.raycastTarget = false;
@@ -83,16 +83,16 @@ TEST_F(BottomBar, SelectingATabRaisesItsBackgroundAndShowsOnlyItsPage) {
     EXPECT_EQ(group->tabSelected, tabs[1]);
     EXPECT_EQ(activePages(), std::vector<std::string>{"MarketPage"});
     engine::Image* bg = tabs[1]->background;
-    EXPECT_EQ(bg->sprite, kActive);
+    EXPECT_EQ(bg->sprite(), kActive);
     EXPECT_EQ(bg->rect().localScale(), (engine::Vec2{2.f, 2.f}));
     EXPECT_FLOAT_EQ(bg->rect().localPosition().y, 25.f + 15.f);
-    EXPECT_EQ(tabs[1]->pageName->color, kSelectedLabel);
+    EXPECT_EQ(tabs[1]->pageName->color(), kSelectedLabel);
     for (std::size_t i : {0u, 2u, 3u, 4u}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(tabs[i]->background->sprite, kIdle);
+        EXPECT_EQ(tabs[i]->background->sprite(), kIdle);
         EXPECT_EQ(tabs[i]->background->rect().localScale(), (engine::Vec2{1.f, 1.f}));
         EXPECT_FLOAT_EQ(tabs[i]->background->rect().localPosition().y, 25.f);
-        EXPECT_EQ(tabs[i]->pageName->color, TabGroup::kIdleLabelColor);
+        EXPECT_EQ(tabs[i]->pageName->color(), TabGroup::kIdleLabelColor);
     }
 }
 
@@ -124,13 +124,13 @@ TEST_F(BottomBar, HomeAfterOtherPagesAsksForOneReloadAndResetsTheCount) {
 
 TEST_F(BottomBar, HoverShowsTheHoverSpriteExceptOnTheSelectedTabAndExitResets) {
     group->OndTabEnter(tabs[2]);
-    EXPECT_EQ(tabs[2]->background->sprite, kHover);
+    EXPECT_EQ(tabs[2]->background->sprite(), kHover);
     group->OndTabEnter(tabs[0]);  // the selected one keeps its look
-    EXPECT_NE(tabs[0]->background->sprite, kHover);
-    EXPECT_EQ(tabs[2]->background->sprite, kIdle);  // entering another resets the rest
+    EXPECT_NE(tabs[0]->background->sprite(), kHover);
+    EXPECT_EQ(tabs[2]->background->sprite(), kIdle);  // entering another resets the rest
     group->OndTabEnter(tabs[3]);
     group->OndTabExit(tabs[3]);
-    EXPECT_EQ(tabs[3]->background->sprite, kIdle);
+    EXPECT_EQ(tabs[3]->background->sprite(), kIdle);
 }
 
 struct TopBar : ScreenFixture {
@@ -180,7 +180,7 @@ TEST_F(TopBar, SelectionShowsTheActiveBackgroundOfTheSelectedTabOnly) {
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(actives[i]->activeSelf(), i == pick);
             EXPECT_EQ(pages[i]->activeSelf(), i == pick);
-            EXPECT_EQ(tabs[i]->background->sprite, i == pick ? kActive : kIdle);
+            EXPECT_EQ(tabs[i]->background->sprite(), i == pick ? kActive : kIdle);
             // Nothing moves or grows on the top bar.
             EXPECT_EQ(tabs[i]->background->rect().localScale(), (engine::Vec2{1.f, 1.f}));
         }

@@ -38,7 +38,7 @@ TEST(InfosPlayerVersus, ShowsTheOtherPlayersNameLevelCountryAndLastVisit) {
     EXPECT_EQ(script.userName->getText(), "Kofi");
     EXPECT_EQ(script.level->getText(), "Level 12");
     EXPECT_EQ(script.countryName->getText(), "Ghana");
-    EXPECT_EQ(script.country->sprite.path, "flags/gh");
+    EXPECT_EQ(script.country->sprite().path, "flags/gh");
     EXPECT_EQ(script.lastActive->getText(),
               "Last seen: " + ProfilHelper::ConvertDateTimeToLastActiveTime("2026-12-31T10:00:00Z") + " ago");
     script.ShowAchievementsScene();
