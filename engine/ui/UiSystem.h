@@ -36,7 +36,8 @@ struct UiOptions {
     // A frame in which nothing was marked changed (engine/core/Redraw.h) is skipped without being
     // recorded. With this on, it is recorded all the same and compared with the last one drawn:
     // a difference is a change some setter did not mark, logged as an error, counted in
-    // Stats::unmarkedChanges and drawn. On in builds with assertions.
+    // Stats::unmarkedChanges and drawn. On in builds with assertions; the environment variable
+    // QUIZ_CHECK_FRAMES=1 turns it and drawEveryFrame on.
 #ifdef NDEBUG
     bool checkUnchanged = false;
 #else
@@ -151,6 +152,7 @@ private:
     std::uint64_t drawnVersion_ = 0;  // Redraw::version() when the last frame was recorded
     bool drewThisFrame_ = false;
     bool tracedFirstFrame_ = false;
+    bool reportFrames_ = false;
     int traceFd_ = -1;
     bool textInput_ = false;
     std::string clipboard_;

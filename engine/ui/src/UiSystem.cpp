@@ -92,6 +92,13 @@ UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move
         if (end != fd && *end == '\0' && n > 2 && ::fcntl(static_cast<int>(n), F_GETFD) != -1)
             traceFd_ = static_cast<int>(n);
     }
+    // Every frame drawn (headless too) and every skipped one checked: end-to-end runs prove with
+    // it that no screen changes without marking it.
+    if (const char* check = std::getenv("QUIZ_CHECK_FRAMES"); check && *check && std::string_view(check) != "0") {
+        options_.drawEveryFrame = true;
+        options_.checkUnchanged = true;
+        reportFrames_ = true;
+    }
     const Vec2 screen = app.screenSize();
     const int w = std::max(1, static_cast<int>(screen.x));
     const int h = std::max(1, static_cast<int>(screen.y));
@@ -123,6 +130,9 @@ UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move
 }
 
 UiSystem::~UiSystem() {
+    if (reportFrames_)
+        Log::info("frames: {} drawn, {} unchanged (skipped), {} changed without a mark",
+                  stats_.recordedFrames - stats_.unchangedFrames, stats_.unchangedFrames, stats_.unmarkedChanges);
     if (textInput_) SDL_StopTextInput();
     if (options_.window) Device::setOpenUrlHandler({});
     events_.reset();
