@@ -1,9 +1,14 @@
 // The home screen "HomeScene" on its real layout with 100 duels in the list, against the scripted
-// transport, on simulated time, drawing nothing (the frames a player's device spends in update,
-// routines and layout):
-//   BM_HomeFrame           the screen at rest (the carousel turns, the countdown ticks)
-//   BM_HomeScrollingFrame  the same while the duel list is dragged every frame
-// Each reports the frame time's p50 and p99 over the timed frames, and heap allocations per frame.
+// transport, on simulated time:
+//   BM_HomeFrame            drawing nothing (update, routines and layout): the screen as a new
+//                           player first sees it (the carousel turns, the countdown ticks, the
+//                           achievements button's badge pulses)
+//   BM_HomeFrameDrawn       the same frames drawn (software, 1080 x 1920): the pulse redraws
+//   BM_HomeRestingFrame     drawing nothing, once the player has seen the achievements (no pulse)
+//   BM_HomeRestingFrameDrawn  the same frames drawn: most draw nothing, as nothing changed
+//   BM_HomeScrollingFrame   drawing nothing while the duel list is dragged every frame
+// Each reports the frame time's p50 and p99 over the timed frames, heap allocations per frame and
+// the share of frames drawn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/foundation/NetworkManager.h"
+#include "client/foundation/PrefKeys.h"
 #include "client/game/GameManager.h"
 #include "client/main/RegisterTypes.h"
 #include "client/player/CategoryManager.h"
@@ -70,11 +76,16 @@ struct Home {
     std::filesystem::path dir;
     std::unique_ptr<engine::testing::TestApp> app;
 
-    explicit Home(int duels) {
+    explicit Home(int duels, bool draw = false, bool badgesSeen = false) {
         dir = std::filesystem::temp_directory_path() / ("quiz-home-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         engine::Settings::open(dir);
         engine::SecretStore::open(dir);
+        if (badgesSeen) engine::Settings::setInt(orvanel::PrefKeys::badge_indicator_animation, 1);
+        engine::UiOptions ui;
+        ui.drawEveryFrame = draw;
+        ui.checkUnchanged = false;  // the check records every skipped frame: not what a player runs
+        engine::UiSystem::setDefaults(ui);
         orvanel::NetworkManager::overrideServerUrl(kServer);
         orvanel::registerAllTypes();
         app = std::make_unique<engine::testing::TestApp>();
@@ -111,6 +122,7 @@ struct Home {
     ~Home() {
         app.reset();
         engine::UiSystem::shutdown();
+        engine::UiSystem::setDefaults({});
         orvanel::NetworkManager::overrideServerUrl("");
         engine::SecretStore::close();
         engine::Settings::close();
@@ -118,7 +130,7 @@ struct Home {
     }
 };
 
-void report(benchmark::State& state, std::vector<double>& micros, long frames, long allocs) {
+void report(benchmark::State& state, std::vector<double>& micros, long frames, long allocs, long drawn = 0) {
     std::sort(micros.begin(), micros.end());
     auto at = [&](double q) {
         return micros.empty() ? 0.0 : micros[static_cast<std::size_t>(q * (micros.size() - 1))];
@@ -126,12 +138,16 @@ void report(benchmark::State& state, std::vector<double>& micros, long frames, l
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / std::max(1L, frames);
+    state.counters["drawn"] = static_cast<double>(drawn) / std::max(1L, frames);
 }
 
-void BM_HomeFrame(benchmark::State& state) {
-    Home home(100);
+void homeFrames(benchmark::State& state, bool draw, bool badgesSeen) {
+    Home home(100, draw, badgesSeen);
+    engine::UiSystem::Stats& ui = engine::UiSystem::get().stats();
     std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
     const long before = allocations.load();
+    const int recorded = ui.recordedFrames;
     long frames = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -139,9 +155,17 @@ void BM_HomeFrame(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         ++frames;
     }
-    report(state, micros, frames, allocations.load() - before);
+    report(state, micros, frames, allocations.load() - before, ui.recordedFrames - recorded);
 }
+
+void BM_HomeFrame(benchmark::State& state) { homeFrames(state, false, false); }
 BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+void BM_HomeFrameDrawn(benchmark::State& state) { homeFrames(state, true, false); }
+BENCHMARK(BM_HomeFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(300);
+void BM_HomeRestingFrame(benchmark::State& state) { homeFrames(state, false, true); }
+BENCHMARK(BM_HomeRestingFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+void BM_HomeRestingFrameDrawn(benchmark::State& state) { homeFrames(state, true, true); }
+BENCHMARK(BM_HomeRestingFrameDrawn)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_HomeScrollingFrame(benchmark::State& state) {
     Home home(100);
