@@ -224,7 +224,12 @@ bool opaque(const SDL_Surface* s) {
     if (SDL_MUSTLOCK(m)) SDL_UnlockSurface(m);
     return all;
 }
-constexpr std::size_t kMaxRastersPerSprite = 4;
+// Rasters kept per sprite, least recently used dropped first: always a few, and more while they
+// are small. A picture drawn at several sizes at once (a circle behind avatars, dots and a
+// pulsing badge) would otherwise be rasterised again every frame its sizes take turns.
+constexpr std::size_t kMinRastersPerSprite = 4;
+constexpr std::size_t kMaxRastersPerSprite = 16;
+constexpr long kRasterPixelsPerSprite = 1024L * 1024L;
 
 }  // namespace
 
@@ -582,7 +587,13 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     raster->handle.opaque = opaque(source);
     raster->lastUse = im.frame;
     ++im.stats.texturesCreated;
-    if (d.textures.size() >= kMaxRastersPerSprite) {
+    auto pixels = [&] {
+        long n = static_cast<long>(raster->handle.width) * raster->handle.height;
+        for (const auto& t : d.textures) n += static_cast<long>(t->handle.width) * t->handle.height;
+        return n;
+    };
+    while (d.textures.size() >= kMinRastersPerSprite &&
+           (d.textures.size() >= kMaxRastersPerSprite || pixels() > kRasterPixelsPerSprite)) {
         im.flush(false);  // recorded draw calls may use the raster that goes
         auto oldest = std::min_element(d.textures.begin(), d.textures.end(),
                                        [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
