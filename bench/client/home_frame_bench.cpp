@@ -7,8 +7,11 @@
 //   BM_HomeRestingFrame     drawing nothing, once the player has seen the achievements (no pulse)
 //   BM_HomeRestingFrameDrawn  the same frames drawn: most draw nothing, as nothing changed
 //   BM_HomeScrollingFrame   drawing nothing while the duel list is dragged every frame
+//   BM_BlendedQuadFloor     the reference for drawn frames: SDL's software renderer drawing one
+//                           full-screen blended quad (SDL_RenderGeometry) at 1080 x 1920
 // Each reports the frame time's p50 and p99 over the timed frames, heap allocations per frame and
 // the share of frames drawn.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -189,6 +192,26 @@ void BM_HomeScrollingFrame(benchmark::State& state) {
     report(state, micros, frames, allocations.load() - before);
 }
 BENCHMARK(BM_HomeScrollingFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_BlendedQuadFloor(benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const SDL_Color tint{40, 90, 160, 128};
+    const SDL_Vertex quad[4] = {
+        {{0, 0}, tint, {0, 0}}, {{1080, 0}, tint, {1, 0}}, {{1080, 1920}, tint, {1, 1}}, {{0, 1920}, tint, {0, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        SDL_RenderGeometry(renderer, nullptr, quad, 4, indices, 6);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, micros, static_cast<long>(micros.size()), 0);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_BlendedQuadFloor)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
 
