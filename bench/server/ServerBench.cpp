@@ -12,6 +12,10 @@
 //     a 1.4 MB picture, from 8 clients at once): what a request takes must be given back.
 //   quiz_server_bench [--clients N] [--requests N] [--cycles N] [--connections N]
 //                     [--server-cpus LIST] [--load-cpus LIST] [--threads N] [--server PATH]
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <fmt/core.h>
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -53,6 +57,10 @@ extern char** environ;
 
 using json = nlohmann::json;
 using Steady = std::chrono::steady_clock;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
 
 namespace {
 
@@ -68,6 +76,7 @@ struct Settings {
     std::string database;  // PostgreSQL: measure one and two server processes on it
     bool sqlite = true;    // --stores: the SQLite rounds too
     std::string spreadCpus;  // PostgreSQL: also two processes, the second on these cores
+    bool onlyInfos = false;  // players/infos, its references and country_by_ip only
 };
 
 struct Figures {
@@ -248,6 +257,71 @@ int serveBare(int port, const std::string& file) {
             }
         });
     }
+    for (auto& t : threads) t.join();
+    return 0;
+}
+
+// The same bytes from a plain Boost.Beast server, written the way one usually is: an event loop
+// per core it may run on (an io_context each, the accepted sockets dealt out in turn), every
+// request parsed by Beast with a fresh parser, a time-out set before each read, keep-alive. The
+// reference for what a server on this HTTP library can do; the raw-socket one above does not
+// even parse HTTP.
+class BeastSession : public std::enable_shared_from_this<BeastSession> {
+public:
+    BeastSession(tcp::socket socket, const std::string& reply) : stream_(std::move(socket)), reply_(reply) {}
+    void read() {
+        request_ = {};
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, request_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->close();
+            const bool keepAlive = self->request_.keep_alive();
+            net::async_write(self->stream_, net::buffer(self->reply_), [self, keepAlive](beast::error_code e, size_t) {
+                if (e || !keepAlive) return self->close();
+                self->read();
+            });
+        });
+    }
+
+private:
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    http::request<http::string_body> request_;
+    const std::string& reply_;
+};
+
+int serveBeast(int port, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    signal(SIGPIPE, SIG_IGN);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    const int loops = std::max(1, CPU_COUNT(&set));
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    for (int i = 0; i < loops; ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+    tcp::acceptor acceptor(*contexts[0], {net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    size_t next = 0;
+    std::function<void()> accept = [&] {
+        acceptor.async_accept(*contexts[next++ % contexts.size()], [&](beast::error_code ec, tcp::socket socket) {
+            if (!ec) {
+                socket.set_option(tcp::no_delay(true), ec);
+                std::make_shared<BeastSession>(std::move(socket), reply)->read();
+            }
+            accept();
+        });
+    };
+    accept();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < loops; ++i) threads.emplace_back([&, i] {
+        auto keep = net::make_work_guard(*contexts[static_cast<size_t>(i)]);
+        contexts[static_cast<size_t>(i)]->run();
+    });
+    contexts[0]->run();
     for (auto& t : threads) t.join();
     return 0;
 }
@@ -637,22 +711,28 @@ void pinTo(const std::string& cpus) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-// The bare server on the same cores, under the same load, right after the real one.
+// The bare servers on the same cores, under the same load, right after the real one: the Beast
+// one (the reference the server is read against) and the raw-socket one (the ceiling).
 void bareReference(const Settings& s, const std::filesystem::path& dir, const std::string& captured, double infosRate) {
     const auto file = dir / "infos-reply";
     std::ofstream(file, std::ios::binary) << captured;
-    const int port = freePort();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    Process bare({"taskset", "-c", s.serverCpus, self, "--serve-bare", std::to_string(port), file.string()}, port);
     std::vector<std::string> tokens(static_cast<size_t>(s.clients), "bare");
-    const double rate = print("bare server, same bytes", "HTTP", s.clients, getLoad(s, {port}, "", tokens), "req");
-    fmt::print("players/infos over HTTP at {:.2f}x the bare server\n", infosRate / rate);
+    for (const auto& [option, label] : {std::pair{"--serve-beast", "bare Beast server, same bytes"},
+                                        std::pair{"--serve-bare", "bare raw-socket server, same bytes"}}) {
+        const int port = freePort();
+        Process bare({"taskset", "-c", s.serverCpus, self, option, std::to_string(port), file.string()}, port);
+        const double rate = print(label, "HTTP", s.clients, getLoad(s, {port}, "", tokens), "req");
+        fmt::print("players/infos over HTTP at {:.2f}x the {}\n", infosRate / rate,
+                   option == std::string("--serve-beast") ? "bare Beast server" : "raw-socket server");
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--serve-bare") return serveBare(std::atoi(argv[2]), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--serve-beast") return serveBeast(std::atoi(argv[2]), argv[3]);
     Settings s;
     auto usage = [&](std::FILE* to) {
         fmt::print(
@@ -670,6 +750,7 @@ int main(int argc, char** argv) {
             "                   processes on the same cores (tools/with-postgres.sh gives one)\n"
             "  --stores L       sqlite,postgresql (default), or one of them\n"
             "  --spread-cpus L  PostgreSQL: also two processes, the second on these cores\n"
+            "  --only infos     only players/infos (HTTP and HTTPS), the bare servers and country_by_ip\n"
             "  (QUIZ_TEST_PG_PID, from tools/with-postgres.sh: PostgreSQL's CPU is shown too)\n",
             s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
@@ -690,6 +771,7 @@ int main(int argc, char** argv) {
         else if (a == "--database") s.database = v;
         else if (a == "--stores") s.sqlite = v.find("sqlite") != std::string::npos;
         else if (a == "--spread-cpus") s.spreadCpus = v;
+        else if (a == "--only" && v == "infos") s.onlyInfos = true;
         else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
         else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
         else if (a == "--cycles") s.cycles = std::max(1, std::atoi(v.c_str()));
@@ -745,6 +827,7 @@ int main(int argc, char** argv) {
         // HTTP and HTTPS with SQLite's synchronous=NORMAL, then HTTP with FULL (a sync per commit).
         for (const auto& [tls, full] : {std::pair{false, false}, {true, false}, {false, true}}) {
             if (!s.sqlite) break;
+            if (full && s.onlyInfos) continue;
             const std::string transport = tls ? "HTTPS" : "HTTP";
             const std::string store = full ? " sync=FULL" : "";
             const int port = freePort();
@@ -766,6 +849,7 @@ int main(int argc, char** argv) {
                 print("country_by_ip (no store, tiny reply)", transport, s.clients,
                       getLoad(s, {port}, tls ? ca : "", tokens, "/country_by_ip/"), "req");
             }
+            if (s.onlyInfos) continue;
             if (!full) {
                 print("answer cycle (question + response)", transport, s.clients,
                       answerLoad(s, {port}, tls ? ca : "", tokens), "cycles");
