@@ -89,9 +89,15 @@ SqliteStore::SqliteStore(const std::string& path, Sync sync)
     db_->exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     db_->exec("PRAGMA foreign_keys=ON");
     migrate();
+    if (sqlite3_open_v2(path.c_str(), &watcher_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(watcher_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK)
+        dataVersion_ = nullptr;  // then commitCount() tells nothing
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    sqlite3_finalize(dataVersion_);
+    sqlite3_close(watcher_);
+}
 
 void SqliteStore::migrate() {
     Lock lock(mutex_);
@@ -156,6 +162,21 @@ void SqliteStore::release(SqlConnection&) noexcept { mutex_.unlock(); }
 
 std::int64_t SqliteStore::writeCount() {
     Lock lock(mutex_);
+    return countWrites();
+}
+
+std::optional<std::int64_t> SqliteStore::commitCount() {
+    std::lock_guard<std::mutex> lock(watcherMutex_);
+    if (!dataVersion_) return std::nullopt;
+    // A read of the WAL index in shared memory. Busy (only while a crashed writer's WAL is
+    // recovered): no answer rather than a wait.
+    std::optional<std::int64_t> version;
+    if (sqlite3_step(dataVersion_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion_, 0);
+    sqlite3_reset(dataVersion_);
+    return version;
+}
+
+std::int64_t SqliteStore::countWrites() {
     // Our own writes, plus commits of other connections to the same file; both only grow.
     auto s = db_->prepare("PRAGMA data_version");
     const std::int64_t others = s.step() ? s.int64(0) : 0;

@@ -6,6 +6,9 @@
 #include <memory>
 #include <mutex>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace quizserver {
 
 class SqliteDatabase;
@@ -27,6 +30,7 @@ public:
         return true;
     }
     std::int64_t writeCount() override;
+    std::optional<std::int64_t> commitCount() override;
 
 protected:
     SqlConnection& acquire() override;
@@ -35,10 +39,17 @@ protected:
 private:
     void migrate();
 
+    std::int64_t countWrites();  // the store held
+
     std::unique_ptr<SqliteDatabase> db_;
     std::unique_ptr<SqliteConnection> connection_;
     std::recursive_mutex mutex_;
     int depth_ = 0;
+    // A connection of its own that only reads the file's data version: every commit to the
+    // file, ours included, changes it, and reading it never waits for the store's calls.
+    std::mutex watcherMutex_;
+    sqlite3* watcher_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
 };
 
 }  // namespace quizserver

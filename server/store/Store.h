@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quizserver {
@@ -41,6 +42,11 @@ public:
     // no write could have changed. A store shared by several processes returns a new value
     // on every call.
     virtual std::int64_t writeCount() = 0;
+    // A number that changes whenever a write commits, from this process or from any other
+    // sharing the store, read without waiting for a running transaction; read inside a
+    // transaction, it holds until that one commits. nullopt when it cannot be had at once
+    // (a store shared over the network has none): then nothing may be taken as unchanged.
+    virtual std::optional<std::int64_t> commitCount() { return std::nullopt; }
 };
 
 }  // namespace quizserver
