@@ -344,6 +344,9 @@ private:
         parser_.reset();
         tcp().expires_never();
         if (!core_.workers) return send(dispatch());
+        // What memory can answer goes out from here: the hop to a worker and back costs more
+        // than such a call.
+        if (auto quick = core_.router.dispatchQuick(request_)) return send(std::move(*quick));
         net::post(*core_.workers, [self = this->shared_from_this()] {
             Reply reply = self->dispatch();
             net::post(self->stream_.get_executor(),

@@ -91,7 +91,18 @@ bool validUtf8(const std::string& s) {
 
 void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler,
                  std::optional<size_t> maxBody) {
-    routes_.push_back({method, pattern, segments(pattern), access, std::move(handler), maxBody});
+    routes_.push_back({method, pattern, segments(pattern), access, std::move(handler), maxBody, nullptr});
+}
+
+void Router::addQuick(const std::string& method, const std::string& pattern, QuickHandler quick) {
+    for (auto& route : routes_) {
+        if (route.method == method && route.text == pattern) {
+            if (route.access == Access::Admin) throw std::logic_error("an administrators' route has no quick answer");
+            route.quick = std::move(quick);
+            return;
+        }
+    }
+    throw std::logic_error("no route " + method + " " + pattern + " to answer quickly");
 }
 
 std::vector<RouteInfo> Router::table() const {
@@ -123,6 +134,32 @@ size_t Router::largestBodyLimit(size_t usual) const {
     for (const auto& route : routes_)
         if (route.maxBody) usual = std::max(usual, *route.maxBody);
     return usual;
+}
+
+std::optional<Reply> Router::dispatchQuick(const Request& req) const {
+    const auto parts = segments(req.path);
+    for (const auto& route : routes_) {
+        std::vector<std::string> params;
+        if (route.method != req.method || !matches(route, parts, &params)) continue;
+        // The first route that matches is the one dispatch() would run.
+        if (!route.quick) return std::nullopt;
+        for (const auto& part : parts)
+            if (!validUtf8(part)) return std::nullopt;  // refused (and logged) by dispatch()
+        std::optional<Id> caller;
+        if (route.access == Access::Player) {
+            auto it = req.headers.find("access_token");
+            if (it == req.headers.end()) return std::nullopt;
+            caller = players_.knownPlayer(it->second);
+            if (!caller) return std::nullopt;
+        }
+        try {
+            Call call(req, std::move(params), caller);
+            return route.quick(call);
+        } catch (const std::exception&) {
+            return std::nullopt;  // the handler will say what is wrong
+        }
+    }
+    return std::nullopt;
 }
 
 Reply Router::dispatch(const Request& req) const {

@@ -82,6 +82,10 @@ private:
 };
 
 using Handler = std::function<Reply(Call&)>;
+// A route's answer from what is in memory, tried on the network thread before the call goes to
+// the workers: it must never wait (no store call that may block). nullopt: it cannot tell, and
+// the route's handler answers on a worker.
+using QuickHandler = std::function<std::optional<Reply>(Call&)>;
 
 // A registered route, as listed by Router::table().
 struct RouteInfo {
@@ -97,7 +101,12 @@ public:
     // body the route takes, when it is not the server's usual limit.
     void add(const std::string& method, const std::string& pattern, Access access, Handler handler,
              std::optional<size_t> maxBody = std::nullopt);
+    // Gives the route added as `method` `pattern` a quick answer; a player route's caller is
+    // then told from the tokens already seen (never the store).
+    void addQuick(const std::string& method, const std::string& pattern, QuickHandler quick);
     Reply dispatch(const Request& req) const;
+    // The route's quick answer, when it has one and gives one; never waits.
+    std::optional<Reply> dispatchQuick(const Request& req) const;
     // The body limit of the route the request goes to, when it has its own.
     std::optional<size_t> bodyLimit(const std::string& method, const std::string& path) const;
     // The largest limit any route has of its own, or `usual` when larger.
@@ -116,6 +125,7 @@ private:
         Access access;
         Handler handler;
         std::optional<size_t> maxBody;
+        QuickHandler quick;
     };
     static bool matches(const Route& route, const std::vector<std::string>& parts, std::vector<std::string>* params);
     std::vector<Route> routes_;

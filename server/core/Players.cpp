@@ -58,6 +58,16 @@ Id Players::authenticate(const std::string& accessToken) {
     return *id;
 }
 
+std::optional<Id> Players::knownPlayer(const std::string& accessToken) {
+    if (accessToken.empty()) return std::nullopt;
+    const std::string hash = hashToken(accessToken);
+    const Time now = clock_.now();
+    std::shared_lock lock(tokensMutex_);
+    const auto it = tokens_.find(hash);
+    if (it == tokens_.end() || now - it->second.touched >= kTouchEvery || now < it->second.touched) return std::nullopt;
+    return it->second.player;
+}
+
 PlayerRow Players::newPlayer(const std::string& type) {
     PlayerRow p;
     p.type = type;

@@ -37,6 +37,9 @@ public:
 
     // 401 for a missing or unknown token.
     Id authenticate(const std::string& accessToken);
+    // The player of a token already seen whose last activity needs no refresh: what
+    // authenticate() would say, from memory alone. nullopt: ask authenticate().
+    std::optional<Id> knownPlayer(const std::string& accessToken);
 
     PlayerView guestLogin(const GuestLogin& in, const std::string& lang);
     // The social-login stand-in. A name linked to an account belongs to it (409 for anyone
