@@ -24,6 +24,7 @@ Node::~Node() {
 void Node::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Redraw::mark();  // layouts count the children active themselves, even under an inactive parent
     refreshActivity(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

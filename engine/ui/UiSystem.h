@@ -149,7 +149,8 @@ private:
     bool scenesDirty_ = true;
     bool layoutDirty_ = true;
     bool drawRequested_ = false;
-    std::uint64_t drawnVersion_ = 0;  // Redraw::version() when the last frame was recorded
+    std::uint64_t drawnVersion_ = 0;     // Redraw::version() when the last frame was recorded
+    std::uint64_t laidOutVersion_ = 0;   // and when the last layout pass began
     bool drewThisFrame_ = false;
     bool tracedFirstFrame_ = false;
     bool reportFrames_ = false;

@@ -200,6 +200,12 @@ void UiSystem::removeLayoutController(LayoutController* c) {
 void UiSystem::markLayoutDirty(Node&) { layoutDirty_ = true; }
 
 void UiSystem::layoutNow() {
+    // What a controller's rebuild depends on (sizes, which children take part) moves the change
+    // count: when it has not moved since the last pass began, no controller needs a rebuild. A
+    // pass that changed something runs once more, for controllers that depend on each other.
+    const std::uint64_t version = Redraw::version();
+    if (!layoutDirty_ && version == laidOutVersion_) return;
+    laidOutVersion_ = version;
     dirtyRoots_.clear();
     const bool all = layoutDirty_;
     layoutDirty_ = false;
