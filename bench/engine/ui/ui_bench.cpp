@@ -106,7 +106,7 @@ void BM_Frame(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(allocations.load() - before) / std::max(1L, frames);
     state.counters["rebuilds"] = engine::UiSystem::get().stats().layoutRebuilds;
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollingFrame(benchmark::State& state) {
     Screen s;
