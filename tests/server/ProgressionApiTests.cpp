@@ -9,8 +9,9 @@ namespace {
 
 HttpOptions smallServer() { return HttpOptions{"", "", 8, 4, 64 * 1024}; }
 
+// With QUIZ_TEST_PROCESSES, real server processes on one PostgreSQL take the calls in turn.
 struct Players2 {
-    LiveServer server{smallServer()};
+    LiveServer server{smallServer(), fixtureConfig(), 4, serverProcessesWanted()};
     std::string a, b, admin, aId, bId;
 
     Players2() {
