@@ -30,6 +30,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SecretStore.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/services/ServiceText.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/script/ScriptRunner.h"
@@ -232,6 +233,9 @@ int storeRounds(const Options& o) {
 }
 
 int play(const Options& o, const orvanel::LaunchOptions& launch) {
+    // libcurl and SDL2_mixer load in the background once the first frame is shown, not while
+    // the game starts (see SharedLibrary::holdLoads).
+    engine::SharedLibrary::holdLoads();
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     if (!engine::Settings::open(o.dataDir)) engine::Log::warning("settings: cannot open {}", o.dataDir);

@@ -5,18 +5,12 @@
 #include <mutex>
 #include <vector>
 
-#include <curl/curl.h>
-
 #include "engine/platform/Log.h"
+#include "engine/platform/src/CurlLibrary.h"
 
 namespace engine {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool cleanHeaderText(std::string_view text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -56,7 +50,11 @@ struct CurlTransport::Impl {
     };
 
     Options options;
+    std::shared_ptr<curl::Library> library;
+    const curl::Api* api = nullptr;  // null until libcurl has loaded
+    bool unavailable = false;        // libcurl could not be loaded: every request fails
     CURLM* multi = nullptr;
+    // Requests started while libcurl still loads wait here, in order, without an easy handle.
     std::vector<std::unique_ptr<Transfer>> transfers;
     std::vector<CURL*> spare;  // finished easy handles, reset and ready again
     long connects = 0;
@@ -64,12 +62,51 @@ struct CurlTransport::Impl {
     ~Impl() {
         auto left = std::move(transfers);
         for (auto& t : left) {
-            curl_multi_remove_handle(multi, t->easy);
+            if (t->easy) api->multi_remove_handle(multi, t->easy);
             release(*t);
             t->request->fail("transport closed");
         }
-        for (CURL* easy : spare) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (!api) return;
+        for (CURL* easy : spare) api->easy_cleanup(easy);
+        if (multi) api->multi_cleanup(multi);
+    }
+
+    // True once libcurl can be called. Never waits: the library loads on a thread of its own,
+    // from the first request (not from the transport's creation: the program is starting then,
+    // and SDL's own dlopen calls would queue behind it on the dynamic loader's lock).
+    bool loaded() {
+        if (api) return true;
+        if (!library) library = curl::Library::get(options.library.empty() ? curl::kLibraryFile : options.library);
+        if (unavailable || !library->finished()) return false;
+        api = library->ready();
+        if (api) {
+            multi = api->multi_init();
+            if (!multi) Log::error("http: curl_multi_init failed");
+        } else {
+            unavailable = true;
+            Log::error("http: {}; requests fail until the game is restarted with libcurl installed", library->error());
+        }
+        return api != nullptr;
+    }
+
+    // Sends a request that waited for the library, or fails it; false when it did not go out.
+    bool launch(Transfer& t) {
+        if (unavailable) {
+            t.request->fail("libcurl is not available: " + library->error());
+            return false;
+        }
+        t.easy = multi ? takeEasy() : nullptr;
+        if (!t.easy) {
+            t.request->fail("cannot start a transfer");
+            return false;
+        }
+        configure(t);
+        if (CURLMcode rc = api->multi_add_handle(multi, t.easy); rc != CURLM_OK) {
+            release(t);
+            t.request->fail(api->multi_strerror(rc));
+            return false;
+        }
+        return true;
     }
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -92,120 +129,109 @@ struct CurlTransport::Impl {
     }
 
     CURL* takeEasy() {
-        if (spare.empty()) return curl_easy_init();
+        if (spare.empty()) return api->easy_init();
         CURL* easy = spare.back();
         spare.pop_back();
         return easy;
     }
 
     void release(Transfer& t) {
-        curl_slist_free_all(t.headers);
+        if (!api) return;  // nothing of libcurl's was made yet
+        api->slist_free_all(t.headers);
         t.headers = nullptr;
         if (t.easy) {
-            curl_easy_reset(t.easy);
+            api->easy_reset(t.easy);
             spare.push_back(t.easy);
             t.easy = nullptr;
         }
     }
 
-    // Returns an error text when the request cannot be sent as described.
-    std::string configure(Transfer& t) {
+    void configure(Transfer& t) {
         const HttpRequest& r = t.request->request();
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easy_setopt(e, CURLOPT_PRIVATE, &t);
+        api->easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        api->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are not followed: the game's calls never need one, and following would hand
         // the access token to whatever host (and scheme) the Location names. A 3xx is the reply.
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         // No Accept-Encoding: the replies are small JSON, and compressing them (brotli above all)
         // costs the server and the client more than the bytes it saves (bench/engine/http).
-        curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
-        curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+        api->easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+        api->easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+        api->easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        api->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
         // Verification is not optional: there is deliberately no switch to turn it off.
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!options.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        api->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!options.caFile.empty()) api->easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+        api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        api->easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        api->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        api->easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
         switch (r.method) {
-            case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-            case HttpMethod::Post: curl_easy_setopt(e, CURLOPT_POST, 1L); break;
-            case HttpMethod::Put: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-            case HttpMethod::Delete: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+            case HttpMethod::Get: api->easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+            case HttpMethod::Post: api->easy_setopt(e, CURLOPT_POST, 1L); break;
+            case HttpMethod::Put: api->easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+            case HttpMethod::Delete: api->easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
         }
         // POST and PUT always carry a body (perhaps empty, "Content-Length: 0"); DELETE when given one.
         const bool sendsBody = r.method == HttpMethod::Post || r.method == HttpMethod::Put ||
                                (r.method == HttpMethod::Delete && !r.body.empty());
         if (sendsBody) {
             // The request outlives the transfer, so curl may point into its body.
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            api->easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            api->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
         }
 
         for (const auto& [name, value] : r.headers) {
-            if (!cleanHeaderName(name) || !cleanHeaderText(value)) return "invalid header \"" + name + "\"";
             // "Name;" is curl's way to send a header with an empty value ("Name:" would drop it).
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t.headers = curl_slist_append(t.headers, line.c_str());
+            t.headers = api->slist_append(t.headers, line.c_str());
         }
         // A 100-continue round trip costs a whole wait on every POST; the server never needs it.
-        if (!hasHeader(r.headers, "Expect")) t.headers = curl_slist_append(t.headers, "Expect:");
+        if (!hasHeader(r.headers, "Expect")) t.headers = api->slist_append(t.headers, "Expect:");
         // Without this curl labels every body as a form.
         if (sendsBody && !hasHeader(r.headers, "Content-Type"))
-            t.headers = curl_slist_append(t.headers, "Content-Type:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-        return {};
+            t.headers = api->slist_append(t.headers, "Content-Type:");
+        api->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     }
 
     void finish(Transfer& t, CURLcode result) {
         long connectsHere = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connectsHere);
+        api->easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connectsHere);
         connects += connectsHere;
         if (result == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+            api->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
             t.request->complete(status, std::move(t.body), std::move(t.responseHeaders), std::move(t.statusLine));
         } else {
-            t.request->fail(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(result)));
+            t.request->fail(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(api->easy_strerror(result)));
         }
     }
 };
 
 CurlTransport::CurlTransport() : CurlTransport(Options{}) {}
 
-CurlTransport::CurlTransport(Options options) : impl_(std::make_unique<Impl>()) {
-    globalInit();
-    impl_->options = std::move(options);
-    impl_->multi = curl_multi_init();
-}
+CurlTransport::CurlTransport(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
 
 CurlTransport::~CurlTransport() = default;
 
 void CurlTransport::start(std::shared_ptr<WebRequest> request) {
+    // Checked before anything goes out, with or without libcurl.
+    for (const auto& [name, value] : request->request().headers) {
+        if (!cleanHeaderName(name) || !cleanHeaderText(value)) {
+            request->fail("invalid header \"" + name + "\"");
+            return;
+        }
+    }
     auto t = std::make_unique<Impl::Transfer>();
     t->request = std::move(request);
-    t->easy = impl_->multi ? impl_->takeEasy() : nullptr;
-    if (!t->easy) {
-        t->request->fail("cannot start a transfer");
-        return;
-    }
-    if (std::string why = impl_->configure(*t); !why.empty()) {
-        impl_->release(*t);
-        t->request->fail(why);
-        return;
-    }
-    if (CURLMcode rc = curl_multi_add_handle(impl_->multi, t->easy); rc != CURLM_OK) {
-        impl_->release(*t);
-        t->request->fail(curl_multi_strerror(rc));
-        return;
+    if (impl_->loaded() || impl_->unavailable) {
+        if (!impl_->launch(*t)) return;
     }
     t->request->attach(this);
     impl_->transfers.push_back(std::move(t));
@@ -213,17 +239,26 @@ void CurlTransport::start(std::shared_ptr<WebRequest> request) {
 
 void CurlTransport::poll() {
     if (impl_->transfers.empty()) return;
+    if (!impl_->api) {
+        if (!impl_->loaded() && !impl_->unavailable) return;
+        // The library has just loaded (or failed to): send (or fail) what waited, in order.
+        auto waiting = std::move(impl_->transfers);
+        impl_->transfers.clear();
+        for (auto& t : waiting)
+            if (impl_->launch(*t)) impl_->transfers.push_back(std::move(t));
+        if (!impl_->api) return;
+    }
     int running = 0;
-    curl_multi_perform(impl_->multi, &running);
+    impl_->api->multi_perform(impl_->multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &queued)) {
+    while (CURLMsg* msg = impl_->api->multi_info_read(impl_->multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         const CURLcode result = msg->data.result;
         char* priv = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        impl_->api->easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
         auto* raw = reinterpret_cast<Impl::Transfer*>(priv);
-        curl_multi_remove_handle(impl_->multi, easy);
+        impl_->api->multi_remove_handle(impl_->multi, easy);
         auto it = std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
                                [&](const auto& t) { return t.get() == raw; });
         if (it == impl_->transfers.end()) continue;
@@ -240,7 +275,7 @@ void CurlTransport::cancel(WebRequest& request) {
     if (it == impl_->transfers.end()) return;
     std::unique_ptr<Impl::Transfer> t = std::move(*it);
     impl_->transfers.erase(it);
-    curl_multi_remove_handle(impl_->multi, t->easy);
+    if (t->easy) impl_->api->multi_remove_handle(impl_->multi, t->easy);
     impl_->release(*t);
 }
 

@@ -8,21 +8,16 @@
 #include <mutex>
 #include <thread>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThread.h"
+#include "engine/platform/src/CurlLibrary.h"
 #include "engine/services/ServiceConfig.h"
 
 namespace engine {
 
 namespace {
-
-void curlGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Reply {
     CURLcode code = CURLE_OK;
@@ -46,6 +41,7 @@ struct PushChannel::Shared {
     std::atomic<int> connections{0};
 
     // Channel thread only.
+    const curl::Api* api = nullptr;  // libcurl, loaded on this thread before the first call
     std::string instanceId;
     Options options;
     std::string token;
@@ -96,7 +92,7 @@ struct PushChannel::Shared {
         auto* c = static_cast<StreamContext*>(context);
         const size_t n = size * count;
         long status = 0;
-        curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &status);
+        c->self->api->easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200) {  // an error reply: keep it for the log, it is no event stream
             if (c->reply->body.size() < 4096) c->reply->body.append(data, n);
             return n;
@@ -107,23 +103,23 @@ struct PushChannel::Shared {
     }
 
     CURL* newHandle(const std::string& url) {
-        CURL* easy = curl_easy_init();
+        CURL* easy = api->easy_init();
         if (!easy) return nullptr;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "quiz-push");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Shared::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Shared::onOpenSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Shared::onCloseSocket);
-        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        api->easy_setopt(easy, CURLOPT_URL, url.c_str());
+        api->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+        api->easy_setopt(easy, CURLOPT_USERAGENT, "quiz-push");
+        api->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!options.caFile.empty()) api->easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+        api->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        api->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Shared::onProgress);
+        api->easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        api->easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Shared::onOpenSocket);
+        api->easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        api->easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Shared::onCloseSocket);
+        api->easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+        api->easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
         return easy;
     }
 
@@ -132,16 +128,16 @@ struct PushChannel::Shared {
         CURL* easy = newHandle(options.serverUrl + "push/register");
         if (!easy) return {CURLE_FAILED_INIT};
         const std::string body = nlohmann::json{{"app_instance_id", instanceId}}.dump();
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Shared::onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-        r.code = curl_easy_perform(easy);
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(easy);
+        curl_slist* headers = api->slist_append(nullptr, "Content-Type: application/json");
+        api->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        api->easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+        api->easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Shared::onBody);
+        api->easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+        r.code = api->easy_perform(easy);
+        api->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        api->slist_free_all(headers);
+        api->easy_cleanup(easy);
         return r;
     }
 
@@ -150,20 +146,20 @@ struct PushChannel::Shared {
         CURL* easy = newHandle(options.serverUrl + "push/stream");
         if (!easy) return {CURLE_FAILED_INIT};
         const std::string header = "push_token: " + token;
-        curl_slist* headers = curl_slist_append(nullptr, header.c_str());
-        headers = curl_slist_append(headers, "Accept: text/event-stream");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_slist* headers = api->slist_append(nullptr, header.c_str());
+        headers = api->slist_append(headers, "Accept: text/event-stream");
+        api->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         StreamContext context{this, &r, easy};
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Shared::onStream);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &context);
+        api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Shared::onStream);
+        api->easy_setopt(easy, CURLOPT_WRITEDATA, &context);
         pending.clear();
         dataLines.clear();
         sawDataLine = false;
         ++connections;
-        r.code = curl_easy_perform(easy);
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(easy);
+        r.code = api->easy_perform(easy);
+        api->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        api->slist_free_all(headers);
+        api->easy_cleanup(easy);
         return r;
     }
 
@@ -224,6 +220,15 @@ struct PushChannel::Shared {
     }
 
     void run() {
+        // libcurl loads in the background (after the first frame when the game is starting).
+        const auto library = curl::Library::get();
+        while (!library->waitFor(std::chrono::milliseconds(50)))
+            if (stopRequested()) return;
+        api = library->ready();
+        if (!api) {
+            Log::error("push channel: {}; no pushes this run", library->error());
+            return;
+        }
         auto backoff = options.backoffInitial;
         auto failed = [&]() {
             const bool awake = sleepFor(backoff);
@@ -241,7 +246,7 @@ struct PushChannel::Shared {
                         got = j["token"].get<std::string>();
                 }
                 if (got.empty()) {
-                    if (r.code != CURLE_OK) Log::info("push/register: {}", curl_easy_strerror(r.code));
+                    if (r.code != CURLE_OK) Log::info("push/register: {}", api->easy_strerror(r.code));
                     else Log::info("push/register: status {} {}", r.status, r.body);
                     if (!failed()) break;
                     continue;
@@ -256,7 +261,7 @@ struct PushChannel::Shared {
                 Log::info("push/stream: token no longer known; registering again");
                 token.clear();
             } else if (r.code != CURLE_OK) {
-                Log::info("push/stream: {}", curl_easy_strerror(r.code));
+                Log::info("push/stream: {}", api->easy_strerror(r.code));
             } else if (r.status != 200) {
                 Log::info("push/stream: status {} {}", r.status, r.body);
             }
@@ -300,7 +305,6 @@ bool PushChannel::start(std::string appInstanceId, Options options) {
     if (options.serverUrl.back() != '/') options.serverUrl += '/';
     if (options.backoffInitial.count() < 1) options.backoffInitial = std::chrono::milliseconds(1);
     if (options.backoffMax < options.backoffInitial) options.backoffMax = options.backoffInitial;
-    curlGlobalInit();
     // A fresh state per run, so a stopped thread's late hand-overs cannot mix with the new one's.
     auto fresh = std::make_shared<Shared>();
     fresh->owner = this;

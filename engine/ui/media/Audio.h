@@ -44,7 +44,9 @@ struct PlayRecord {
 
 // Sound output with SDL2_mixer and a pool of players. In silent mode (headless) nothing is
 // opened for real output; plays are recorded and players come back to the pool when their clip
-// would have ended by the audio clock.
+// would have ended by the audio clock. SDL2_mixer is loaded at run time, in the background; plays
+// asked for before it has loaded are heard from the update that finds it ready (and never when it
+// cannot be loaded: the game then plays silent, the error logged).
 class Audio {
 public:
     enum class Mode { Device, Silent };
@@ -81,7 +83,9 @@ public:
     struct Impl;
 
 private:
-    void open();
+    void open();     // waits for the mixer's library
+    bool tryOpen();  // opens once the library has loaded; never waits
+    void startOnDevice(int player);
     Mode mode_;
     double now_ = 0.0;
     std::vector<PlayRecord> plays_;

@@ -1,7 +1,6 @@
 #include "engine/ui/media/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +13,17 @@
 #include <unordered_map>
 
 #include "engine/platform/Log.h"
+#include "engine/ui/src/MixerLibrary.h"
 
 namespace engine {
+
+namespace {
+
+// SDL2_mixer once the shared mixer has opened (main thread only). Every chunk, stream and
+// channel call below happens only after that.
+const mixer::Api* mix = nullptr;
+
+}  // namespace
 
 struct AudioClip::Data {
     std::string path;
@@ -28,9 +36,9 @@ struct AudioClip::Data {
     };
     std::map<int, Pitched> pitched;  // by pitch in hundredths
     ~Data() {
-        for (auto& [k, p] : pitched) Mix_FreeChunk(p.chunk);
-        if (chunk) Mix_FreeChunk(chunk);
-        if (music) Mix_FreeMusic(music);
+        for (auto& [k, p] : pitched) mix->FreeChunk(p.chunk);
+        if (chunk) mix->FreeChunk(chunk);
+        if (music) mix->FreeMusic(music);
     }
 };
 
@@ -52,6 +60,7 @@ struct Audio::Impl {
         bool loop = false;
         bool busy = false;
         float volume = 1.f;
+        float pitch = 1.f;
         bool muted = false;
     };
     std::vector<Player> players;
@@ -61,8 +70,8 @@ struct Audio::Impl {
         if (!mixer) return;
         const Player& p = players[i];
         const int volume = p.muted ? 0 : static_cast<int>(std::lround(std::clamp(p.volume, 0.f, 1.f) * MIX_MAX_VOLUME));
-        if (i == streamPlayer) Mix_VolumeMusic(volume);
-        else Mix_Volume(i, volume);
+        if (i == streamPlayer) mix->VolumeMusic(volume);
+        else mix->Volume(i, volume);
     }
 
     // Clips this long (music) are streamed from their file rather than decoded whole: no
@@ -73,11 +82,11 @@ struct Audio::Impl {
     bool playStreamed(int index, AudioClip& clip, float pitch, bool loop) {
         auto& d = clip.data();
         if (clip.seconds() < kStreamSeconds || pitch != 1.f || streamPlayer >= 0 || d.decodeFailed) return false;
-        if (!d.music) d.music = Mix_LoadMUS(d.path.c_str());
+        if (!d.music) d.music = mix->LoadMUS(d.path.c_str());
         if (!d.music) return false;
         streamPlayer = index;
         applyVolume(index);
-        if (Mix_PlayMusic(d.music, loop ? -1 : 1) != 0) {
+        if (mix->PlayMusic(d.music, loop ? -1 : 1) != 0) {
             streamPlayer = -1;
             return false;
         }
@@ -88,7 +97,7 @@ struct Audio::Impl {
     Mix_Chunk* decoded(AudioClip& clip) {
         auto& d = clip.data();
         if (d.chunk || d.decodeFailed || !mixer) return d.chunk;
-        d.chunk = Mix_LoadWAV(d.path.c_str());
+        d.chunk = mix->LoadWAV(d.path.c_str());
         if (!d.chunk) {
             d.decodeFailed = true;
             Log::warning("sound {}: {}", d.path, Mix_GetError());
@@ -115,7 +124,7 @@ struct Audio::Impl {
         cvt.len = static_cast<int>(d.chunk->alen);
         if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return d.chunk;
         p.samples.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-        p.chunk = Mix_QuickLoad_RAW(p.samples.data(), static_cast<Uint32>(p.samples.size()));
+        p.chunk = mix->QuickLoad_RAW(p.samples.data(), static_cast<Uint32>(p.samples.size()));
         if (!p.chunk) return d.chunk;
         Mix_Chunk* c = p.chunk;
         d.pitched.emplace(key, std::move(p));
@@ -127,6 +136,9 @@ Audio::Audio(Mode mode, std::vector<std::string> soundDirs, int players)
     : mode_(mode), impl_(std::make_unique<Impl>()) {
     impl_->dirs = std::move(soundDirs);
     impl_->players.resize(static_cast<std::size_t>(std::max(1, players)));
+    // A device will want the mixer: its library begins to load now, in the background. A silent
+    // run loads it only for a clip whose length no header tells.
+    if (mode_ == Mode::Device) mixer::Library::get();
 }
 
 namespace {
@@ -190,13 +202,21 @@ const SharedMixer& openSharedMixer(bool silent) {
     SharedMixer& m = sharedMixer();
     if (m.ok && m.dummy && !silent) {
         // A device wanted after a silent run opened the dummy one: open the real one.
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         m = {};
     }
     if (m.tried) return m;
     m.tried = true;
+    if (!mix) {
+        const auto library = mixer::Library::get();
+        mix = library->wait();
+        if (!mix) {
+            Log::error("audio: {}; the game plays without sound", library->error());
+            return m;
+        }
+    }
     // A silent run's mixer only decodes (through SDL's dummy driver) the clips whose length no
     // header tells; nothing is ever started on it.
     if (silent && !SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -204,9 +224,9 @@ const SharedMixer& openSharedMixer(bool silent) {
         m.dummy = true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        Mix_Init(MIX_INIT_OGG);
-        m.ok = Mix_OpenAudio(m.frequency, m.format, m.channels, 1024) == 0;
-        if (m.ok) Mix_QuerySpec(&m.frequency, &m.format, &m.channels);
+        mix->Init(MIX_INIT_OGG);
+        m.ok = mix->OpenAudio(m.frequency, m.format, m.channels, 1024) == 0;
+        if (m.ok) mix->QuerySpec(&m.frequency, &m.format, &m.channels);
         else SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (!m.ok) Log::warning("audio: no output ({}); sounds are recorded only", SDL_GetError());
@@ -214,6 +234,13 @@ const SharedMixer& openSharedMixer(bool silent) {
 }
 
 }  // namespace
+
+bool Audio::tryOpen() {
+    if (impl_->opened) return true;
+    if (!mixer::Library::get()->finished()) return false;
+    open();
+    return true;
+}
 
 // Opened on the first play (or for the length of a clip that only a decoder knows), so that apps
 // and tests that never play a sound never open a device, and silent runs never start SDL's audio.
@@ -226,14 +253,14 @@ void Audio::open() {
     impl_->frequency = m.frequency;
     impl_->format = m.format;
     impl_->channels = m.channels;
-    Mix_AllocateChannels(std::max(Mix_AllocateChannels(-1), static_cast<int>(impl_->players.size())));
+    mix->AllocateChannels(std::max(mix->AllocateChannels(-1), static_cast<int>(impl_->players.size())));
 }
 
 Audio::~Audio() {
     // Stopped before the clips go; the mixer itself stays open (see SharedMixer).
     if (impl_->mixer) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix->HaltChannel(-1);
+        mix->HaltMusic();
     }
     impl_->players.clear();
     impl_->clips.clear();
@@ -261,7 +288,7 @@ AudioClipPtr Audio::clip(std::string_view name) {
             if (!seconds) {
                 open();
                 if (impl_->mixer) {
-                    data->chunk = Mix_LoadWAV(data->path.c_str());
+                    data->chunk = mix->LoadWAV(data->path.c_str());
                     if (!data->chunk) {
                         Log::warning("sound {}: {}", data->path, Mix_GetError());
                         continue;
@@ -303,23 +330,31 @@ int Audio::play(const AudioClipPtr& clip, const PlayOptions& options) {
     p.loop = options.loop;
     p.endsAt = now_ + clip->seconds() / pitch;
     p.volume = options.volume;
+    p.pitch = pitch;
     p.muted = options.muted;
-    if (mode_ == Mode::Device) open();
-    if (deviceOpen() && !impl_->playStreamed(index, *clip, pitch, options.loop) && impl_->decoded(*clip)) {
-        impl_->applyVolume(index);
-        Mix_PlayChannel(index, impl_->pitched(*clip, pitch), options.loop ? -1 : 0);
-    }
+    // Until the mixer has loaded the play is recorded and timed by the clock; it is heard from
+    // the update that finds the mixer ready.
+    if (mode_ == Mode::Device && tryOpen()) startOnDevice(index);
     return index;
+}
+
+void Audio::startOnDevice(int index) {
+    auto& p = impl_->players[index];
+    if (!deviceOpen() || !p.clip) return;
+    if (!impl_->playStreamed(index, *p.clip, p.pitch, p.loop) && impl_->decoded(*p.clip)) {
+        impl_->applyVolume(index);
+        mix->PlayChannel(index, impl_->pitched(*p.clip, p.pitch), p.loop ? -1 : 0);
+    }
 }
 
 void Audio::stop(int player) {
     if (player < 0 || player >= playerCount()) return;
     auto& p = impl_->players[player];
     if (player == impl_->streamPlayer) {
-        Mix_HaltMusic();
+        mix->HaltMusic();
         impl_->streamPlayer = -1;
     } else if (deviceOpen()) {
-        Mix_HaltChannel(player);
+        mix->HaltChannel(player);
     }
     p = {};
 }
@@ -350,12 +385,19 @@ int Audio::playerCount() const { return static_cast<int>(impl_->players.size());
 
 void Audio::update(double now) {
     now_ = now;
+    if (mode_ == Mode::Device && !impl_->opened && tryOpen()) {
+        // The mixer has just loaded: what was asked for meanwhile and has not ended starts now.
+        for (std::size_t i = 0; i < impl_->players.size(); ++i) {
+            const auto& p = impl_->players[i];
+            if (p.busy && (p.loop || now_ < p.endsAt)) startOnDevice(static_cast<int>(i));
+        }
+    }
     for (std::size_t i = 0; i < impl_->players.size(); ++i) {
         auto& p = impl_->players[i];
         if (!p.busy || p.loop) continue;
         const bool streamed = static_cast<int>(i) == impl_->streamPlayer;
-        const bool done = streamed       ? Mix_PlayingMusic() == 0
-                          : deviceOpen() ? Mix_Playing(static_cast<int>(i)) == 0
+        const bool done = streamed       ? mix->PlayingMusic() == 0
+                          : deviceOpen() ? mix->Playing(static_cast<int>(i)) == 0
                                          : now_ >= p.endsAt;
         if (done) {
             if (streamed) impl_->streamPlayer = -1;

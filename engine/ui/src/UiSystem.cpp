@@ -20,6 +20,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/input/EventSystem.h"
 #include "engine/ui/layout/LayoutRebuilder.h"
@@ -122,14 +123,18 @@ UiSystem::UiSystem(App& app, UiOptions options) : app_(&app), options_(std::move
     stageIds_.push_back(app.addStage(FrameStage::Input, "ui.input", [this](App&) { inputStage(); }));
     stageIds_.push_back(app.addStage(FrameStage::Layout, "ui.layout", [this](App&) { layoutStage(); }));
     stageIds_.push_back(app.addStage(FrameStage::Render, "ui.render", [this](App&) { renderStage(); }));
-    stageIds_.push_back(app.addStage(FrameStage::EndFrame, "ui.present", [this](App&) {
+    stageIds_.push_back(app.addStage(FrameStage::EndFrame, "ui.present", [this, first = true](App&) mutable {
         if (renderer_) renderer_->endFrame();
         if (traceFd_ >= 0) trace();
+        // The first frame is shown: libraries held back while the program started may load now.
+        if (first) SharedLibrary::releaseLoads();
+        first = false;
     }));
     if (options_.window) Device::setOpenUrlHandler([](std::string_view url) { Device::systemOpenUrl(url); });
 }
 
 UiSystem::~UiSystem() {
+    SharedLibrary::releaseLoads();
     if (reportFrames_)
         Log::info("frames: {} drawn, {} unchanged (skipped), {} changed without a mark",
                   stats_.recordedFrames - stats_.unchangedFrames, stats_.unchangedFrames, stats_.unmarkedChanges);

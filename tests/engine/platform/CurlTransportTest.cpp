@@ -1,4 +1,5 @@
 #include "engine/platform/CurlTransport.h"
+#include "engine/platform/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -284,6 +285,46 @@ TEST_F(CurlTransportTest, RequestsThatCannotBeSentFailClearly) {
     ASSERT_TRUE(finish(*t, *otherScheme));
     EXPECT_TRUE(otherScheme->networkError());
     EXPECT_TRUE(otherScheme->body().empty());
+    EXPECT_TRUE(server.seen().empty());
+}
+
+TEST_F(CurlTransportTest, RequestsWaitForLibcurlInOrderAndCanBeAbortedMeanwhile) {
+    engine::SharedLibrary::holdLoads();  // as while the game starts: libcurl has not loaded yet
+    // By its own path, so that the load is this test's even after others loaded libcurl.
+    CurlTransport::Options options{pki->caCert.string()};
+    options.library = QUIZ_TEST_LIBCURL;
+    auto t = std::make_shared<CurlTransport>(options);
+    Http::setTransport(t);
+    auto dropped = Http::send(HttpRequest{HttpMethod::Get, server.url("/echo")});
+    auto kept = Http::send(HttpRequest{HttpMethod::Post, server.url("/echo"), {}, "body"});
+    for (int i = 0; i < 20; ++i) t->poll();
+    EXPECT_FALSE(kept->isDone());
+    EXPECT_EQ(t->inFlight(), 2u);
+    dropped->abort();
+    EXPECT_EQ(t->inFlight(), 1u);
+    engine::SharedLibrary::releaseLoads();
+    ASSERT_TRUE(finish(*t, *kept));
+    EXPECT_EQ(kept->status(), 200) << kept->error();
+    EXPECT_EQ(dropped->error(), "aborted");
+    ASSERT_EQ(server.seen().size(), 1u);
+    EXPECT_EQ(server.seen()[0].method, "POST");
+}
+
+TEST_F(CurlTransportTest, WithoutLibcurlEveryRequestFailsClearly) {
+    CurlTransport::Options options;
+    options.library = "libquiz-no-such-curl.so.4";
+    auto t = std::make_shared<CurlTransport>(options);
+    Http::setTransport(t);
+    auto first = Http::send(HttpRequest{HttpMethod::Get, server.url("/echo")});
+    ASSERT_TRUE(finish(*t, *first));
+    EXPECT_TRUE(first->networkError());
+    EXPECT_NE(first->error().find("libcurl is not available"), std::string::npos) << first->error();
+    EXPECT_NE(first->error().find("libquiz-no-such-curl.so.4"), std::string::npos) << first->error();
+    // Once known missing, a request fails as it starts.
+    auto next = Http::send(HttpRequest{HttpMethod::Post, server.url("/echo"), {}, "x"});
+    EXPECT_TRUE(next->isDone());
+    EXPECT_TRUE(next->networkError());
+    EXPECT_EQ(t->inFlight(), 0u);
     EXPECT_TRUE(server.seen().empty());
 }
 

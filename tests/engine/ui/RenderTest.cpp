@@ -1,12 +1,14 @@
 // The SDL drawing layer without any node tree: the software renderer, meshes, sprites, text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 
+#include "engine/platform/SharedLibrary.h"
 #include "engine/ui/media/Audio.h"
 #include "engine/ui/render/Mesh.h"
 #include "engine/ui/render/Renderer.h"
@@ -433,6 +436,7 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
         EXPECT_FALSE(silent.deviceOpen());
     }
     {
+        engine::SharedLibrary::holdLoads();  // as while the game starts: the mixer has not loaded
         Audio device(Audio::Mode::Device, {dir.string()}, 3);
         auto clip = device.clip("Tagged");
         ASSERT_TRUE(clip);
@@ -441,8 +445,16 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
         }
         const int player = device.play(clip, {});
         EXPECT_GE(player, 0);
+        EXPECT_FALSE(device.deviceOpen());
+        EXPECT_TRUE(device.playing(player));  // recorded and timed, to be heard once loaded
+        engine::SharedLibrary::releaseLoads();
+        for (int i = 0; i < 5000 && !device.deviceOpen(); ++i) {
+            device.update(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (device.deviceOpen()) {
-            EXPECT_TRUE(device.playing(player));  // through the dummy driver
+            EXPECT_TRUE(Mix_Playing(player));  // through the dummy driver, started by the update
+            EXPECT_TRUE(device.playing(player));
             // Long clips (music) stream from their file; a second one at once plays decoded.
             auto longClip = device.clip("Long");
             ASSERT_TRUE(longClip);
