@@ -12,6 +12,8 @@ namespace engine {
 
 namespace {
 
+constexpr long kConnectionsPerHost = 6;
+
 bool cleanHeaderText(std::string_view text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
@@ -82,6 +84,10 @@ struct CurlTransport::Impl {
         if (api) {
             multi = api->multi_init();
             if (!multi) Log::error("http: curl_multi_init failed");
+            // A screen that asks for a hundred pictures at once (the duel list's avatars) would
+            // otherwise open a hundred TLS connections, each with its own buffers (about 100 KB):
+            // past this many to a host, transfers queue for a free connection, as in a browser.
+            else api->multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnectionsPerHost);
         } else {
             unavailable = true;
             Log::error("http: {}; requests fail until the game is restarted with libcurl installed", library->error());

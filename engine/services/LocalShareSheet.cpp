@@ -1,5 +1,6 @@
 #include "engine/services/LocalShareSheet.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/App.h"
@@ -58,11 +59,14 @@ void LocalShareSheet::share(std::string text, std::string picturePath, std::func
     done_ = std::move(done);
     if (dialog->shareText) dialog->shareText->setText(text_);
     if (dialog->sharePicture) {
-        SpritePtr picture = picture_.empty() ? nullptr : Sprite::fromFile(picture_);
+        Node& area = dialog->sharePicture->node();
+        // The preview is kept at most as tall as its band of the card (a full-size capture would
+        // hold 8 MB for a picture drawn at a tenth of its area).
+        const int band = std::max(1, static_cast<int>(area.rect().sizeDelta().y));
+        SpritePtr picture = picture_.empty() ? nullptr : Sprite::fromFile(picture_, {}, band, band);
         if (!picture_.empty() && !picture) Log::error("share: cannot read the picture {}", picture_);
         dialog->sharePicture->node().setActive(picture != nullptr);
         // Without a picture the card drops the picture's band (its height and the gap under it).
-        Node& area = dialog->sharePicture->node();
         Node* card = area.parent();
         if (!picture && card && dialog->shareText) {
             const RectTransform& text = dialog->shareText->node().rect();

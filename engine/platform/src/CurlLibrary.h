@@ -15,8 +15,9 @@ namespace engine::curl {
 // The functions the engine calls, each with the type libcurl's own header declares.
 #define QUIZ_CURL_FUNCTIONS(X)                                                                                      \
     X(global_init)                                                                                                  \
-    X(easy_init) X(easy_cleanup) X(easy_reset) X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_strerror)      \
-        X(slist_append) X(slist_free_all) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) \
+    X(easy_init)                                                                                                    \
+    X(easy_cleanup) X(easy_reset) X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_strerror) X(slist_append)   \
+        X(slist_free_all) X(multi_init) X(multi_cleanup) X(multi_setopt) X(multi_add_handle) X(multi_remove_handle) \
             X(multi_perform) X(multi_info_read) X(multi_strerror)
 
 struct Api {

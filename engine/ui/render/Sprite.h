@@ -24,10 +24,14 @@ public:
     struct Data;  // decoder state and cached textures (src only)
 
     // From a file; the kind follows the contents (SVG when it starts with "<", else raster).
-    // Returns nullptr when it cannot be read or decoded.
-    static std::shared_ptr<Sprite> fromFile(const std::string& path, std::string name = {});
+    // Returns nullptr when it cannot be read or decoded. A raster larger than `fitWidth` x
+    // `fitHeight` (when given) is kept at the largest size within them, its aspect unchanged: a
+    // picture only ever drawn that small (a preview of a screenshot) then never holds the whole.
+    static std::shared_ptr<Sprite> fromFile(const std::string& path, std::string name = {}, int fitWidth = 0,
+                                            int fitHeight = 0);
     // From downloaded or embedded bytes (PNG, JPEG or SVG). nullptr when they do not decode.
-    static std::shared_ptr<Sprite> fromBytes(std::string_view bytes, std::string name = {});
+    static std::shared_ptr<Sprite> fromBytes(std::string_view bytes, std::string name = {}, int fitWidth = 0,
+                                             int fitHeight = 0);
     // The body of a finished image request (WebRequest::bytes()).
     static std::shared_ptr<Sprite> fromBytes(std::span<const std::uint8_t> bytes, std::string name = {}) {
         return fromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), std::move(name));

@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Redraw.h"
 #include "engine/platform/Log.h"
@@ -183,7 +185,55 @@ void Sprite::setBorder(const SpriteBorder& border) {
     Redraw::mark();  // images that show it slice it anew
 }
 
-std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string name) {
+namespace {
+
+// `source` shrunk to w x h (ARGB8888), each pixel the mean of the source pixels it covers. Reads
+// the source a row at a time, so the whole picture is never converted at its full size.
+sdl::Surface shrunk(SDL_Surface* source, int w, int h) {
+    sdl::Surface out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out) return nullptr;
+    const int sw = source->w;
+    const int sh = source->h;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(sw) * 4);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(w));
+    auto flush = [&](int dy) {
+        auto* dst = static_cast<std::uint8_t*>(out->pixels) + static_cast<std::ptrdiff_t>(dy) * out->pitch;
+        for (int dx = 0; dx < w; ++dx)
+            for (int c = 0; c < 4; ++c)
+                dst[dx * 4 + c] = static_cast<std::uint8_t>(counts[dx] ? sums[dx * 4 + c] / counts[dx] : 0);
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(counts.begin(), counts.end(), 0u);
+    };
+    if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) != 0) return nullptr;
+    int current = 0;
+    for (int y = 0; y < sh; ++y) {
+        const int dy = std::min(h - 1, static_cast<int>(static_cast<long long>(y) * h / sh));
+        if (dy != current) {
+            flush(current);
+            current = dy;
+        }
+        const auto* src =
+            static_cast<const std::uint8_t*>(source->pixels) + static_cast<std::ptrdiff_t>(y) * source->pitch;
+        if (SDL_ConvertPixels(sw, 1, source->format->format, src, source->pitch, SDL_PIXELFORMAT_ARGB8888, row.data(),
+                              sw * 4) != 0) {
+            if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
+            return nullptr;
+        }
+        for (int x = 0; x < sw; ++x) {
+            const int dx = std::min(w - 1, static_cast<int>(static_cast<long long>(x) * w / sw));
+            for (int c = 0; c < 4; ++c) sums[dx * 4 + c] += row[x * 4 + c];
+            ++counts[dx];
+        }
+    }
+    flush(current);
+    if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string name, int fitWidth, int fitHeight) {
     if (bytes.empty()) return nullptr;
     std::shared_ptr<Sprite> s(new Sprite());
     s->name_ = std::move(name);
@@ -233,18 +283,28 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         Log::warning("sprite {}: cannot decode: {}", s->name_, IMG_GetError());
         return nullptr;
     }
-    s->data_->raster.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    const double fit =
+        fitWidth > 0 && fitHeight > 0
+            ? std::min({1.0, static_cast<double>(fitWidth) / decoded->w, static_cast<double>(fitHeight) / decoded->h})
+            : 1.0;
+    if (fit < 1.0) {
+        const int w = std::max(1, static_cast<int>(std::lround(decoded->w * fit)));
+        const int h = std::max(1, static_cast<int>(std::lround(decoded->h * fit)));
+        s->data_->raster = shrunk(decoded.get(), w, h);
+    } else {
+        s->data_->raster.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!s->data_->raster) return nullptr;
-    s->width_ = static_cast<float>(decoded->w);
-    s->height_ = static_cast<float>(decoded->h);
+    s->width_ = static_cast<float>(s->data_->raster->w);
+    s->height_ = static_cast<float>(s->data_->raster->h);
     return s;
 }
 
-std::shared_ptr<Sprite> Sprite::fromFile(const std::string& path, std::string name) {
+std::shared_ptr<Sprite> Sprite::fromFile(const std::string& path, std::string name, int fitWidth, int fitHeight) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fromBytes(bytes, name.empty() ? path : std::move(name));
+    return fromBytes(bytes, name.empty() ? path : std::move(name), fitWidth, fitHeight);
 }
 
 std::shared_ptr<Sprite> Sprite::solid() {

@@ -289,6 +289,7 @@ TEST(Sprites, BadBytesDoNotDecode) {
 
 TEST_F(Offscreen, CaptureWritesA24BitRgbPng) {
     mesh.quad(kFlip, Rect(0, 0, 100, 100), {}, Color::rgba8(10, 200, 30));
+    mesh.quad(kFlip, Rect(0, 0, 50, 100), {}, Color::rgba8(250, 0, 0));  // the left half red
     mesh.draw(*r, nullptr);
     const auto path = std::filesystem::temp_directory_path() / "engine-ui-capture.png";
     bool done = false;
@@ -304,6 +305,32 @@ TEST_F(Offscreen, CaptureWritesA24BitRgbPng) {
     auto back = Sprite::fromFile(path.string());
     ASSERT_TRUE(back);
     EXPECT_FLOAT_EQ(back->width(), 100.f);
+
+    // Read back to fit a smaller box: kept at that size, aspect unchanged, each pixel the mean
+    // of those it covers (the middle column straddles the two halves).
+    const struct {
+        int fitWidth, fitHeight;
+        float width, height;
+    } fits[] = {{10, 20, 10.f, 10.f}, {25, 5, 5.f, 5.f}, {400, 400, 100.f, 100.f}, {0, 0, 100.f, 100.f}};
+    for (const auto& f : fits) {
+        auto fitted = Sprite::fromFile(path.string(), "fitted", f.fitWidth, f.fitHeight);
+        ASSERT_TRUE(fitted);
+        EXPECT_FLOAT_EQ(fitted->width(), f.width) << f.fitWidth << "x" << f.fitHeight;
+        EXPECT_FLOAT_EQ(fitted->height(), f.height) << f.fitWidth << "x" << f.fitHeight;
+    }
+    auto small = Sprite::fromFile(path.string(), "small", 5, 5);
+    ASSERT_TRUE(small);
+    auto* texture = r->spriteTexture(*small, 5, 5);
+    ASSERT_TRUE(texture);
+    r->beginFrame(Color::black());
+    mesh = {};
+    mesh.quad(kFlip, Rect(0, 50, 50, 50), {}, Color::white());  // 10 output pixels a texel
+    mesh.draw(*r, texture);
+    EXPECT_EQ(r->pixel(5, 25), (Pixel{250, 0, 0}));
+    EXPECT_EQ(r->pixel(45, 25), (Pixel{10, 200, 30}));
+    const Pixel middle = r->pixel(25, 25);  // (130, 100), a little of the next texel sampled in
+    EXPECT_NEAR(middle.r, 130, 8);
+    EXPECT_NEAR(middle.g, 100, 8);
     std::filesystem::remove(path);
 }
 
