@@ -35,7 +35,7 @@ TEST(FrameSkip, UnchangedFramesDrawNothingAndStayWhole) {
     auto r = Renderer::createOffscreen(100, 100);
     ASSERT_TRUE(r);
     Mesh mesh;
-    const auto shot = std::filesystem::temp_directory_path() / "engine-ui-frame-skip.png";
+    const auto shot = test::tempPath("engine-ui-frame-skip.png");
     // Left half a colour, a clipped quad on the right: a frame of two draw calls.
     auto frame = [&](Color left, bool capture = false) {
         r->resetStats();

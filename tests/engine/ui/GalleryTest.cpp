@@ -55,7 +55,7 @@ TEST_F(Gallery, LoadsWithoutLayoutErrors) {
 }
 
 TEST_F(Gallery, DrawsEveryWidgetInTheLookOfTheGame) {
-    const auto png = std::filesystem::temp_directory_path() / "engine-ui-gallery.png";
+    const auto png = test::tempPath("engine-ui-gallery.png");
     ASSERT_TRUE(UiSystem::get().captureNow(png.string()));
     auto back = Sprite::fromFile(png.string());
     ASSERT_TRUE(back);

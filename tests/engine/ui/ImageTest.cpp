@@ -44,7 +44,7 @@ TEST(Images, ShowDownloadedPicturesAndShiftedTextures) {
     image->editMaterial().mainTextureOffset = {0.f, 0.f};
 
     // A PNG from bytes, as an image request delivers it: the frame we just drew, read back.
-    const auto png = std::filesystem::temp_directory_path() / "engine-ui-download.png";
+    const auto png = test::tempPath("engine-ui-download.png");
     ASSERT_TRUE(UiSystem::get().renderer()->savePng(png.string()));
     std::ifstream in(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -377,7 +377,7 @@ TEST(Controls, ToggleSliderAndDropdownReportChanges) {
 }
 
 TEST(Sound, SourcesPlayFromThePoolAndTestsHearThem) {
-    const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sound-root";
+    const auto dir = test::tempPath("engine-ui-sound-root");
     std::filesystem::create_directories(dir / "sounds");
     test::writeSilentWav((dir / "sounds" / "Click.wav").string(), 0.25);
     Resources::addRoot(dir, true);

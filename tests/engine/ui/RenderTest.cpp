@@ -256,7 +256,7 @@ TEST(Sprites, LargeSvgsDrawAsTheirWholeRaster) {
         const Affine2 flip{1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(whole->h)};
         mesh.quad(flip, Rect(0, 0, static_cast<float>(whole->w), static_cast<float>(whole->h)), {}, Color::white());
         mesh.draw(*r, r->spriteTexture(*sprite, static_cast<float>(w), static_cast<float>(h)));
-        const auto shot = std::filesystem::temp_directory_path() / "engine-ui-large-svg.png";
+        const auto shot = test::tempPath("engine-ui-large-svg.png");
         ASSERT_TRUE(r->savePng(shot.string()));
         SDL_Surface* loaded = IMG_Load(shot.string().c_str());
         ASSERT_TRUE(loaded);
@@ -291,7 +291,7 @@ TEST_F(Offscreen, CaptureWritesA24BitRgbPng) {
     mesh.quad(kFlip, Rect(0, 0, 100, 100), {}, Color::rgba8(10, 200, 30));
     mesh.quad(kFlip, Rect(0, 0, 50, 100), {}, Color::rgba8(250, 0, 0));  // the left half red
     mesh.draw(*r, nullptr);
-    const auto path = std::filesystem::temp_directory_path() / "engine-ui-capture.png";
+    const auto path = test::tempPath("engine-ui-capture.png");
     bool done = false;
     r->captureAtEndOfFrame(path.string(), [&](bool ok) { done = ok; });
     r->endFrame();
@@ -416,7 +416,7 @@ TEST_F(Offscreen, TextIsTintedByVertexColour) {
 // Lengths come from the WAV header: a silent run never starts SDL's audio (whose dummy thread
 // costs every exit a wait), and a device is opened, and a clip decoded, on the first play only.
 TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
-    const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sound-headers";
+    const auto dir = test::tempPath("engine-ui-sound-headers");
     std::filesystem::create_directories(dir);
     test::writeSilentWav((dir / "Mono.wav").string(), 0.5);
     test::writeSilentWav((dir / "Long.wav").string(), 9.0);
@@ -500,7 +500,7 @@ TEST(AudioSilent, ClipLengthsComeFromTheHeaderAndSamplesWaitForAPlay) {
 }
 
 TEST(AudioSilent, PlaysAreRecordedAndPlayersComeBack) {
-    const auto dir = std::filesystem::temp_directory_path() / "engine-ui-sounds";
+    const auto dir = test::tempPath("engine-ui-sounds");
     std::filesystem::create_directories(dir);
     test::writeSilentWav((dir / "Beep.wav").string(), 0.5);
     Audio audio(Audio::Mode::Silent, {dir.string()}, 2);

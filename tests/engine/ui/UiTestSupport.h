@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the UI tests.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,15 @@ namespace engine::test {
 
 inline std::vector<std::string> fontDirs() {
     return {std::string(QUIZ_ASSETS_DIR) + "/fonts", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF"};
+}
+
+// A path in the temporary folder that no other test process uses: the normal and the sanitizer
+// builds' suites (or two checkouts) may run at once on one machine.
+// The process id goes before the extension, which the loaders read.
+inline std::filesystem::path tempPath(const std::string& name) {
+    const std::filesystem::path p(name);
+    return std::filesystem::temp_directory_path() /
+           (p.stem().string() + "-" + std::to_string(::getpid()) + p.extension().string());
 }
 
 // A 16-bit mono PCM WAV of silence.
