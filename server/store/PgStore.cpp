@@ -182,13 +182,14 @@ public:
         queue_.clear();
     }
 
-    // The current transaction is over and broken (a failed COMMIT, a lost connection): start
-    // clean next time.
+    // The connection is lost (the server dropped it) or stuck in a pipeline: connect again,
+    // so that only the call that found it fails. Its transaction, if any, is gone with it.
     void resetIfBroken() {
-        if (PQstatus(conn_) != CONNECTION_OK) {
+        if (PQstatus(conn_) != CONNECTION_OK || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
             PQreset(conn_);
             prepared_.clear();
             queue_.clear();
+            reads_.clear();
         }
     }
 
@@ -320,9 +321,12 @@ private:
             }
             if (PGresult* sync = PQgetResult(conn_)) PQclear(sync);
         }
-        PQexitPipelineMode(conn_);
-        if (!ok || results.size() != expected)
-            throw PgError(fmt::format("sql: {} (a pipeline of {} statements)", PQerrorMessage(conn_), expected), "");
+        const bool left = PQexitPipelineMode(conn_) == 1;
+        if (!ok || results.size() != expected || !left) {
+            PgError error(fmt::format("sql: {} (a pipeline of {} statements)", PQerrorMessage(conn_), expected), "");
+            resetIfBroken();  // also when results never read hold it in pipeline mode
+            throw error;
+        }
         // The first failure is the one to tell (the statements after it were skipped).
         for (size_t i = 0; i < sent.size(); ++i)
             if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) check(results[i].get(), sent[i].key);
@@ -340,7 +344,9 @@ private:
         const auto status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        throw PgError(fmt::format("sql: {} ({})", PQerrorMessage(conn_), sql.substr(0, 120)), state ? state : "");
+        PgError error(fmt::format("sql: {} ({})", PQerrorMessage(conn_), sql.substr(0, 120)), state ? state : "");
+        resetIfBroken();  // a connection the server dropped fails this call, not every later one
+        throw error;
     }
 
     struct Prepared {

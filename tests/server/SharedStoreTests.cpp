@@ -4,6 +4,7 @@
 #include "tests/server/Support.h"
 
 #include "server/core/Rewards.h"
+#include "server/store/PgStore.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,31 @@ TEST(SharedStore, AWriteHeldBackThatFailsFailsItsTransaction) {
         for (int i = 1; i <= 12; ++i) w.setCoins(me, i);  // more transactions than connections
         EXPECT_EQ(w.store().findPlayer(me)->coins, 12);
     }
+}
+
+// PostgreSQL may drop every connection (a restart, a fail-over): a call that finds its
+// connection gone fails, and the store connects again rather than failing on it for good.
+TEST(SharedStore, AfterPostgreSQLDropsItsConnectionsTheStoreConnectsAgain) {
+    const char* server = std::getenv("QUIZ_TEST_DATABASE");
+    if (!server) GTEST_SKIP() << "SQLite has no connections to lose";
+    World w;
+    const Id me = w.guest("survivor");
+    w.setCoins(me, 1);
+    PgStore::execute(server,
+                     "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                     "WHERE pid <> pg_backend_pid() AND backend_type = 'client backend'");
+    int failures = 0;
+    for (int i = 0; i < 12; ++i) {
+        try {
+            w.setCoins(me, 100 + i);
+        } catch (const std::exception&) {
+            ++failures;
+        }
+    }
+    EXPECT_LE(failures, 2);  // the call that found the connection gone, and its transaction's
+    for (int i = 0; i < 10; ++i) EXPECT_NO_THROW(w.setCoins(me, 200 + i));
+    w.store().transaction([&] { w.setCoins(me, 300); });
+    EXPECT_EQ(w.store().findPlayer(me)->coins, 300);
 }
 
 TEST(SharedStore, ATimedJobRunsOnOneServerAtATime) {
