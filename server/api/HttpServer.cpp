@@ -91,7 +91,8 @@ std::string pathOf(std::string_view target) {
 
 bool isTimeoutOrGone(const error_code& ec) {
     return ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
-           ec == net::error::operation_aborted || ec == net::error::connection_reset ||
+           ec == net::error::operation_aborted || ec == net::error::bad_descriptor ||
+           ec == net::error::connection_reset ||
            ec == net::ssl::error::stream_truncated;
 }
 
@@ -110,9 +111,13 @@ struct HttpCore {
     std::atomic<size_t> connections{0};
 
     net::ssl::context ssl{net::ssl::context::tls_server};
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer acceptPause{ioc};
+    // An event loop per network thread: a connection lives on one of them, so nothing it does
+    // waits for a lock shared with the other threads.
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
+    size_t nextLoop = 0;
+    tcp::acceptor acceptor;
+    net::steady_timer acceptPause;
     std::atomic<bool> stopped{false};
     std::unique_ptr<net::thread_pool> workers;  // last: its pending work goes first
 
@@ -120,8 +125,11 @@ struct HttpCore {
         : router(r),
           options(o),
           largestBody(r.largestBodyLimit(o.maxBody)),
-          ioc(static_cast<int>(o.ioThreads ? o.ioThreads : coresAvailable())) {
+          loops(makeLoops(o.ioThreads ? o.ioThreads : coresAvailable())),
+          acceptor(*loops.front()),
+          acceptPause(*loops.front()) {
         if (options.ioThreads == 0) options.ioThreads = coresAvailable();
+        for (auto& loop : loops) keepRunning.push_back(net::make_work_guard(*loop));
         if (!o.tlsCert.empty() || !o.tlsKey.empty()) {
             tls = true;
             ssl.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
@@ -139,6 +147,12 @@ struct HttpCore {
 
     ~HttpCore() {
         if (workers) workers->join();
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> makeLoops(size_t n) {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (size_t i = 0; i < n; ++i) out.push_back(std::make_unique<net::io_context>(1));
+        return out;
     }
 
     bool admit(const std::string& address) {
@@ -163,7 +177,7 @@ struct HttpCore {
     void accept();
     void startSession(tcp::socket socket);
 
-    void runLoop() {
+    void runLoop(net::io_context& ioc) {
         for (;;) {
             try {
                 ioc.run();
@@ -182,7 +196,7 @@ namespace {
 // Everything it does runs on its own strand.
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
-    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
 public:
     template <class... Args>
@@ -190,7 +204,8 @@ public:
         : core_(core),
           address_(std::move(address)),
           stream_(std::forward<Args>(args)...),
-          timer_(stream_.get_executor()) {}
+          timer_(stream_.get_executor()),
+          deadlineTimer_(stream_.get_executor()) {}
 
     ~Session() {
         if (onClose_) onClose_();
@@ -199,7 +214,7 @@ public:
 
     void start() {
         if constexpr (kTls) {
-            tcp().expires_after(core_.options.headerTimeout);
+            expiresAfter(core_.options.headerTimeout);
             stream_.async_handshake(net::ssl::stream_base::server, [self = this->shared_from_this()](error_code ec) {
                 if (ec) return self->closeNow();
                 self->readRequest();
@@ -245,7 +260,34 @@ private:
         std::atomic<bool> ended_{false};
     };
 
-    beast::tcp_stream& tcp() { return beast::get_lowest_layer(stream_); }
+    tcp::socket& socket() {
+        if constexpr (kTls) return stream_.next_layer();
+        else return stream_;
+    }
+
+    // One deadline for whatever the connection waits for (a handshake, a request, a body, a
+    // write to leave). Moving it later costs a clock read: the timer wakes at the deadline it
+    // was set for, and then closes the connection or waits again for the later one. Only a
+    // deadline earlier than the one the timer waits for sets it again.
+    void expiresAfter(Steady::duration timeout) {
+        deadline_ = Steady::now() + timeout;
+        if (!deadlineArmed_ || deadline_ < armedFor_) armDeadline();
+    }
+    void armDeadline() {
+        deadlineArmed_ = true;
+        armedFor_ = deadline_;
+        const unsigned round = ++deadlineRound_;
+        deadlineTimer_.expires_at(deadline_);
+        deadlineTimer_.async_wait([weak = this->weak_from_this(), round](error_code ec) {
+            auto self = weak.lock();
+            if (!self || round != self->deadlineRound_) return;  // gone, or set again since
+            self->deadlineArmed_ = false;
+            if (ec || self->deadline_ == Steady::time_point::max()) return;
+            if (Steady::now() >= self->deadline_) return self->closeNow();
+            self->armDeadline();
+        });
+    }
+    void expiresNever() { deadline_ = Steady::time_point::max(); }
 
     void readRequest() {
         parser_.emplace();
@@ -253,7 +295,7 @@ private:
         // The largest any route takes: each route's own limit is applied once its header is in.
         parser_->body_limit(core_.largestBody);
         if (buffer_.size() > 0) return readHeader();
-        tcp().expires_after(core_.options.idleTimeout);
+        expiresAfter(core_.options.idleTimeout);
         auto self = this->shared_from_this();
         if constexpr (kTls) {
             stream_.async_read_some(buffer_.prepare(2048), [self](error_code ec, size_t n) {
@@ -264,12 +306,7 @@ private:
         } else {
             // An idle connection holds no read buffer while it waits.
             buffer_.shrink_to_fit();
-            timer_.expires_after(core_.options.idleTimeout);
-            timer_.async_wait([self](error_code ec) {
-                if (!ec) self->closeNow();
-            });
-            tcp().socket().async_wait(tcp::socket::wait_read, [self](error_code ec) {
-                self->timer_.cancel();
+            socket().async_wait(tcp::socket::wait_read, [self](error_code ec) {
                 if (ec) return self->closeNow();
                 self->readHeader();
             });
@@ -277,7 +314,7 @@ private:
     }
 
     void readHeader() {
-        tcp().expires_after(core_.options.headerTimeout);
+        expiresAfter(core_.options.headerTimeout);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](error_code ec, size_t) { self->onHeader(ec); });
     }
@@ -311,7 +348,7 @@ private:
         if (parser_->is_done()) return handle();
         if (expectContinue) {
             out_ = "HTTP/1.1 100 Continue\r\n\r\n";
-            tcp().expires_after(core_.options.writeTimeout);
+            expiresAfter(core_.options.writeTimeout);
             net::async_write(stream_, net::buffer(out_), [self = this->shared_from_this()](error_code e, size_t) {
                 if (e) return self->closeNow();
                 self->readBody();
@@ -322,7 +359,7 @@ private:
     }
 
     void readBody() {
-        tcp().expires_after(core_.options.bodyTimeout);
+        expiresAfter(core_.options.bodyTimeout);
         http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, size_t) {
             if (ec == http::error::body_limit) return self->replyCore(413, "body too large", false);
             if (ec && isTimeoutOrGone(ec)) return self->closeNow();
@@ -342,7 +379,7 @@ private:
         }
         request_.body = std::move(msg.body());
         parser_.reset();
-        tcp().expires_never();
+        expiresNever();
         if (!core_.workers) return send(dispatch());
         // What memory can answer goes out from here: the hop to a worker and back costs more
         // than such a call.
@@ -383,7 +420,7 @@ private:
         out_.reserve(160 + reply.body.size());
         appendHead(out_, reply.status, reply.contentType, reply.body.size(), keepAlive_, http10_);
         if (!headOnly_) out_ += reply.body;
-        tcp().expires_after(core_.options.writeTimeout);
+        expiresAfter(core_.options.writeTimeout);
         net::async_write(stream_, net::buffer(out_), [self = this->shared_from_this()](error_code ec, size_t) {
             std::string().swap(self->out_);
             if (ec) return self->closeNow();
@@ -400,7 +437,7 @@ private:
         idleEvery_ = reply.idleEvery;
         std::string head;
         appendHead(head, reply.status, reply.contentType, std::nullopt, !http10_, http10_);
-        tcp().expires_never();
+        expiresNever();
         sink_ = std::make_shared<Sink>(this->weak_from_this(), core_.options.maxStreamBacklog);
         queueChunk(std::move(head), false, false);
         watchPeer();
@@ -483,20 +520,21 @@ private:
 
     void closeNow() {
         error_code ec;
-        tcp().socket().shutdown(tcp::socket::shutdown_both, ec);
-        tcp().close();
+        socket().shutdown(tcp::socket::shutdown_both, ec);
+        socket().close(ec);
+        deadlineTimer_.cancel();
     }
 
     // After a last reply: TLS says goodbye; plain TCP stops sending and reads what the client
     // still sends for a moment, so its unread request does not reset the reply away.
     void closeGracefully() {
-        tcp().expires_after(std::chrono::seconds(2));
+        expiresAfter(std::chrono::seconds(2));
         auto self = this->shared_from_this();
         if constexpr (kTls) {
             stream_.async_shutdown([self](error_code) { self->closeNow(); });
         } else {
             error_code ec;
-            tcp().socket().shutdown(tcp::socket::shutdown_send, ec);
+            socket().shutdown(tcp::socket::shutdown_send, ec);
             drain(0);
         }
     }
@@ -504,7 +542,7 @@ private:
     void drain(size_t read) {
         if (read > core_.largestBody) return closeNow();
         buffer_.consume(buffer_.size());
-        tcp().async_read_some(buffer_.prepare(8192), [self = this->shared_from_this(), read](error_code ec, size_t n) {
+        socket().async_read_some(buffer_.prepare(8192), [self = this->shared_from_this(), read](error_code ec, size_t n) {
             if (ec) return self->closeNow();
             self->drain(read + n);
         });
@@ -518,7 +556,12 @@ private:
     HttpCore& core_;
     const std::string address_;
     Stream stream_;
-    net::steady_timer timer_;
+    net::steady_timer timer_;  // a stream's ticks
+    net::steady_timer deadlineTimer_;
+    Steady::time_point deadline_ = Steady::time_point::max();
+    Steady::time_point armedFor_;
+    unsigned deadlineRound_ = 0;
+    bool deadlineArmed_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Request request_;
@@ -543,7 +586,8 @@ private:
 }  // namespace
 
 void HttpCore::accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+    net::io_context& loop = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(loop, [this](error_code ec, tcp::socket socket) {
         if (stopped || ec == net::error::operation_aborted) return;
         if (ec) {
             // Out of file descriptors (or the like): pause instead of spinning on the error.
@@ -568,11 +612,10 @@ void HttpCore::startSession(tcp::socket socket) {
     if (!admit(address)) return;                 // the socket closes as it goes
     socket.set_option(tcp::no_delay(true), ec);  // small replies: no waiting on delayed acknowledgements
     if (tls) {
-        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(address), std::move(socket),
-                                                                        ssl)
+        std::make_shared<Session<net::ssl::stream<tcp::socket>>>(*this, std::move(address), std::move(socket), ssl)
             ->start();
     } else {
-        std::make_shared<Session<beast::tcp_stream>>(*this, std::move(address), std::move(socket))->start();
+        std::make_shared<Session<tcp::socket>>(*this, std::move(address), std::move(socket))->start();
     }
 }
 
@@ -589,7 +632,7 @@ bool HttpServer::valid() const { return impl_->validTls; }
 
 int HttpServer::bind(const std::string& host, int port) {
     error_code ec;
-    tcp::resolver resolver(impl_->ioc);
+    tcp::resolver resolver(*impl_->loops.front());
     const auto found =
         resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec || found.empty()) return -1;
@@ -612,14 +655,15 @@ void HttpServer::run() {
     if (!impl_->acceptor.is_open()) return;
     impl_->accept();
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < impl_->options.ioThreads; ++i) threads.emplace_back([this] { impl_->runLoop(); });
-    impl_->runLoop();
+    for (size_t i = 1; i < impl_->loops.size(); ++i)
+        threads.emplace_back([this, i] { impl_->runLoop(*impl_->loops[i]); });
+    impl_->runLoop(*impl_->loops.front());
     for (auto& t : threads) t.join();
 }
 
 void HttpServer::stop() {
     impl_->stopped = true;
-    impl_->ioc.stop();
+    for (auto& loop : impl_->loops) loop->stop();
 }
 
 size_t HttpServer::openConnections() const { return impl_->connections; }
