@@ -582,7 +582,51 @@ void manyConnections(const Settings& s, const Process& server, const std::string
                             "application/json")
                         ->body)["session_id"];
 
-    std::vector<Conn> conns(n), streams(n);
+    // The streams are held by a child process: a process may open 20,000 files here, and the
+    // server holds a socket for every connection and every stream, so each load process
+    // holding one side lets the server alone set the cap.
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe");
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        auto report = [&](double a, double b) {
+            const double both[2] = {a, b};
+            (void)!::write(fromChild[1], both, sizeof both);
+        };
+        auto awaitParent = [&] {
+            char go = 0;
+            return ::read(toChild[0], &go, 1) == 1;
+        };
+        std::vector<Conn> streams(n);
+        auto t = Steady::now();
+        openAll(streams, port, tls, "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n");
+        size_t open = 0;
+        for (auto& k : streams) open += k.readUntil(": connected");
+        report(static_cast<double>(open), msSince(t));
+        if (awaitParent()) {  // the push is on its way
+            t = Steady::now();
+            size_t delivered = 0;
+            for (auto& k : streams) delivered += k.readUntil("\"type\":\"wrote\"");
+            report(static_cast<double>(delivered), msSince(t));
+        }
+        awaitParent();  // until the server's memory is read
+        for (auto& k : streams) k.close();
+        ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    auto heard = [&] {
+        double both[2] = {0, 0};
+        if (::read(fromChild[0], both, sizeof both) != static_cast<ssize_t>(sizeof both))
+            throw std::runtime_error("the stream holder ended");
+        return std::pair{static_cast<size_t>(both[0]), both[1]};
+    };
+    auto tell = [&] { (void)!::write(toChild[1], "g", 1); };
+
+    std::vector<Conn> conns(n);
     const std::string request =
         "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
     auto t = Steady::now();
@@ -592,11 +636,9 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms (connect and first round)\n",
                "keep-alive connections", transport, n, answered, msSince(t));
 
-    t = Steady::now();
-    openAll(streams, port, tls, "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n");
-    size_t open = 0;
-    for (auto& k : streams) open += k.readUntil(": connected");
-    fmt::print("{:<36} {:<5} streams={} open={} in {:.0f}ms\n", "push streams", transport, n, open, msSince(t));
+    const auto [open, openMs] = heard();
+    fmt::print("{:<36} {:<5} streams={} open={} in {:.0f}ms (another process)\n", "push streams", transport, n, open,
+               openMs);
 
     // A second round on every keep-alive connection, every stream open.
     t = Steady::now();
@@ -607,12 +649,11 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms ({:.0f} req/s), streams open\n", "keep-alive round",
                transport, n, answered, round, static_cast<double>(answered) / round * 1000);
 
-    t = Steady::now();
+    tell();
     c->Post("/chat", headers(a), json{{"game_session_id", sid}, {"text", "hello all"}}.dump(), "application/json");
-    size_t delivered = 0;
-    for (auto& k : streams) delivered += k.readUntil("\"type\":\"wrote\"");
+    const auto [delivered, deliveredMs] = heard();
     fmt::print("{:<36} {:<5} streams={} delivered={} in {:.0f}ms\n", "one push to every stream", transport, n,
-               delivered, msSince(t));
+               delivered, deliveredMs);
 
     const auto [rss, hwm] = server.memory();
     fmt::print(
@@ -621,7 +662,11 @@ void manyConnections(const Settings& s, const Process& server, const std::string
         "server memory", transport, rss, n, n, rss0, hwm);
     std::fflush(stdout);
     for (auto& k : conns) k.close();
-    for (auto& k : streams) k.close();
+    tell();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
     if (tls) SSL_CTX_free(tls);
     (void)hwm0;
 }
@@ -788,8 +833,9 @@ int main(int argc, char** argv) {
     }
     pinTo(s.loadCpus);
     signal(SIGPIPE, SIG_IGN);
-    // This process and the server each hold a socket per connection and per stream; the
-    // server raises its own soft limit to the hard limit it inherits from here.
+    // The server holds a socket per connection and per stream, this process one per connection
+    // (a child of it the streams); the server raises its own soft limit to the hard limit it
+    // inherits from here.
     {
         const rlim_t wanted = static_cast<rlim_t>(2 * s.connections + 4096);
         rlimit l{};
@@ -798,8 +844,9 @@ int main(int argc, char** argv) {
         if (setrlimit(RLIMIT_NOFILE, &more) != 0) {
             l.rlim_cur = l.rlim_max;
             setrlimit(RLIMIT_NOFILE, &l);
-            // Each side holds two sockets per player (a connection and a stream).
-            const int most = static_cast<int>((l.rlim_max - 256) / 2);
+            // The server holds two sockets per player (a connection and a stream), each load
+            // process one; a few files of the server's own besides.
+            const int most = static_cast<int>((l.rlim_max - 64) / 2);
             if (s.connections > most) {
                 fmt::print(
                     "connections capped at {} by the open-file hard limit of {}, which this process may not raise\n",
