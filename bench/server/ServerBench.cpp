@@ -77,6 +77,7 @@ struct Settings {
     bool sqlite = true;    // --stores: the SQLite rounds too
     std::string spreadCpus;  // PostgreSQL: also two processes, the second on these cores
     bool onlyInfos = false;  // players/infos, its references and country_by_ip only
+    bool answersOnly = false;  // only the answer cycle, HTTP, synchronous=NORMAL
 };
 
 struct Figures {
@@ -796,6 +797,7 @@ int main(int argc, char** argv) {
             "  --stores L       sqlite,postgresql (default), or one of them\n"
             "  --spread-cpus L  PostgreSQL: also two processes, the second on these cores\n"
             "  --only infos     only players/infos (HTTP and HTTPS), the bare servers and country_by_ip\n"
+            "  --only answers   only the answer cycle over HTTP (synchronous=NORMAL), to compare builds\n"
             "  (QUIZ_TEST_PG_PID, from tools/with-postgres.sh: PostgreSQL's CPU is shown too)\n",
             s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
     };
@@ -817,6 +819,7 @@ int main(int argc, char** argv) {
         else if (a == "--stores") s.sqlite = v.find("sqlite") != std::string::npos;
         else if (a == "--spread-cpus") s.spreadCpus = v;
         else if (a == "--only" && v == "infos") s.onlyInfos = true;
+        else if (a == "--only" && v == "answers") s.answersOnly = true;
         else if (a == "--clients") s.clients = std::max(1, std::atoi(v.c_str()));
         else if (a == "--requests") s.requests = std::max(1, std::atoi(v.c_str()));
         else if (a == "--cycles") s.cycles = std::max(1, std::atoi(v.c_str()));
@@ -875,6 +878,7 @@ int main(int argc, char** argv) {
         for (const auto& [tls, full] : {std::pair{false, false}, {true, false}, {false, true}}) {
             if (!s.sqlite) break;
             if (full && s.onlyInfos) continue;
+            if (s.answersOnly && (tls || full)) continue;
             const std::string transport = tls ? "HTTPS" : "HTTP";
             const std::string store = full ? " sync=FULL" : "";
             const int port = freePort();
@@ -889,7 +893,7 @@ int main(int argc, char** argv) {
                 fmt::print("players/infos reply: {} bytes ({} of JSON), sent as it is (no compression)\n",
                            captured.size(), body);
             }
-            if (!full) {
+            if (!full && !s.answersOnly) {
                 infosHttp =
                     print("players/infos", transport, s.clients, getLoad(s, {port}, tls ? ca : "", tokens), "req");
                 if (!tls) bareReference(s, dir, captured, infosHttp);
@@ -913,6 +917,7 @@ int main(int argc, char** argv) {
                 beside.join();
                 print("country_by_ip meanwhile", transport, few.clients, light, "req");
             }
+            if (s.answersOnly) continue;
             if (!full && s.connections > 0) manyConnections(s, server, tls ? ca : "");
             if (!tls && !full) largeBodies(server, port);
         }
