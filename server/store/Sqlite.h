@@ -56,6 +56,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// One connection. Not for concurrent use: its owner serialises the calls (SqliteStore holds its
+// lock around each), so SQLite's own per-call mutex is left out.
 class SqliteDatabase {
 public:
     explicit SqliteDatabase(const std::string& path);
