@@ -11,6 +11,12 @@
 
 namespace quizserver {
 
+// An answer with the statistics of its question, as a game's review shows it.
+struct ReviewedAnswer {
+    AnswerRow answer;
+    QuestionStat stat;
+};
+
 class GameStore {
 public:
     virtual ~GameStore() = default;
@@ -34,6 +40,8 @@ public:
 
     virtual Id insertAnswer(const AnswerRow& row) = 0;
     virtual std::vector<AnswerRow> answersOfGame(Id gameId) = 0;
+    // The game's answers in order, each with its question's statistics, in one read.
+    virtual std::vector<ReviewedAnswer> reviewedAnswersOfGame(Id gameId) = 0;
 
     // Questions: stable numeric ids for the bank's text ids, what each player has seen, stats.
     virtual Id questionNumber(const std::string& textId) = 0;

@@ -80,6 +80,23 @@ std::vector<AnswerRow> SqlStore::answersOfGame(Id gameId) {
     return answersTable().rows(*c, "WHERE game_id=? ORDER BY id", gameId);
 }
 
+std::vector<ReviewedAnswer> SqlStore::reviewedAnswersOfGame(Id gameId) {
+    static const std::string sql = "SELECT " + answersTable().columns("a") +
+                                   ", COALESCE(st.asked,0), COALESCE(st.right_answers,0) FROM answers a "
+                                   "LEFT JOIN question_stats st ON st.question_id=a.question_id "
+                                   "WHERE a.game_id=? ORDER BY a.id";
+    const int statAt = answersTable().size();
+    Conn c(*this);
+    std::vector<ReviewedAnswer> out;
+    c->each(
+        sql,
+        [&](const SqlRow& r) {
+            out.push_back({answersTable().read(r), {r.int32(statAt), r.int32(statAt + 1)}});
+        },
+        gameId);
+    return out;
+}
+
 Id SqlStore::questionNumber(const std::string& textId) {
     Conn c(*this);
     if (auto id = c->integer("SELECT id FROM question_numbers WHERE text_id=?", textId)) return *id;

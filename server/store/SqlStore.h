@@ -46,6 +46,7 @@ public:
     std::vector<Id> duelsIdleSince(Time before) override;
     Id insertAnswer(const AnswerRow& row) override;
     std::vector<AnswerRow> answersOfGame(Id gameId) override;
+    std::vector<ReviewedAnswer> reviewedAnswersOfGame(Id gameId) override;
     Id questionNumber(const std::string& textId) override;
     void markSeen(Id playerId, const std::string& category, Id questionId) override;
     std::set<Id> seenIn(Id playerId, const std::string& category) override;

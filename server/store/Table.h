@@ -63,8 +63,16 @@ public:
     }
 
     const std::string& name() const { return name_; }
+    // How many columns a whole row has (where a join's further columns start).
+    int size() const { return static_cast<int>(columns_.size()); }
     // Every column, key first, for a SELECT of whole rows.
     const std::string& columns() const { return selectList_; }
+    // Every column prefixed with a table alias ("a.id, a.game_id, ..."), for joins.
+    std::string columns(const std::string& alias) const {
+        std::string out;
+        for (size_t i = 0; i < columns_.size(); ++i) out += (i ? ", " : "") + alias + "." + columns_[i].name;
+        return out;
+    }
     // "SELECT <columns> FROM <table> ", to be followed by WHERE / ORDER BY.
     const std::string& select() const { return select_; }
 
