@@ -412,12 +412,11 @@ SessionView Games::build(Id viewer, Id sessionId, const std::string& lang) {
         gv.player = players_.view(g.playerId, g.playerId == viewer, lang);
         gv.poke = pokeAllowed(*s, g, now);
         gv.target = s->type == "SOLO" ? rules::kSoloQuestions : rules::kDuelTarget;
-        for (const auto& a : store_.answersOfGame(g.id)) {
+        for (const auto& [a, st] : store_.reviewedAnswersOfGame(g.id)) {
             ReviewView r;
             r.correct = a.correct;
             r.duration = a.duration;
             r.response = a.response;
-            const auto st = store_.stat(a.questionId);
             r.percent = st.asked > 0 ? st.right * 100 / st.asked : 0;
             if (const auto* q = bank_.byNumber(a.questionId)) {
                 r.question = q->text(a.lang.empty() ? lang : a.lang).question;

@@ -240,6 +240,26 @@ TEST(Judging, TheServerDecidesWhatIsRight) {
     EXPECT_EQ(World::gameOf(v, me).game.answered, 2);
 }
 
+TEST(Judging, ReviewsShowEachQuestionsShareOfRightAnswersAmongAllPlayers) {
+    World w;
+    const Id me = w.guest("r");
+    const Id sid = w.s().games.createSolo(me, "geography", "en").session.id;
+    const Id first = w.s().games.question(me, sid, "en").number;
+    for (int i = 0; i < 3; ++i) w.store().recordStat(first, false);  // others got it wrong three times
+    w.answerRight(me, sid);
+    const Id second = w.s().games.question(me, sid, "en").number;
+    w.answerWrong(me, sid);
+    w.store().recordStat(second, true);  // someone else, later, got the second one right
+    const auto reviews = World::gameOf(w.s().games.session(me, sid, "en"), me).reviews;
+    ASSERT_EQ(reviews.size(), 2u);
+    EXPECT_TRUE(reviews[0].correct);
+    EXPECT_EQ(reviews[0].percent, 25);  // 1 of 4
+    EXPECT_EQ(reviews[0].questionId, w.s().bank.byNumber(first)->textId);
+    EXPECT_FALSE(reviews[1].correct);
+    EXPECT_EQ(reviews[1].percent, 50);  // 1 of 2
+    EXPECT_EQ(reviews[1].questionId, w.s().bank.byNumber(second)->textId);
+}
+
 TEST(Bonuses, ChargedOnlyAtPricesTheGameAllowsAndTheBalanceCovers) {
     struct Case {
         const char* name;
