@@ -4,6 +4,7 @@
 #include "server/store/Rows.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ struct PlayerAnswer {
     Id questionId = 0;
     bool correct = false;
     bool duel = false;
+};
+
+// A player's league columns, read together with what settling them needs.
+struct LeagueState {
+    Id league = 0;
+    bool leagueExists = false;
+    int exp = 0;
+    int rank = 0;
+    int previousRank = 0;
+    int coins = 0;
+    std::optional<Id> answerMark;  // none while the player has no mark
 };
 
 struct VersusTally {

@@ -48,6 +48,12 @@ public:
     virtual std::vector<DuelOutcome> uncountedDuels(Id player, Time before) = 0;
     virtual void countDuel(Id player, Id sessionId) = 0;
     virtual void countAllFinishedDuels(Id player) = 0;
+    // The player's league columns, whether the league exists and the answer mark, in one read;
+    // none for an unknown player.
+    virtual std::optional<LeagueState> leagueState(Id player) = 0;
+    // The place the player would hold in the league with `exp` points: 1 + the members ahead
+    // in the league's order (points descending, then id).
+    virtual int leaguePlace(Id player, Id league, int exp) = 0;
     // Writes only the league columns of the player.
     virtual void setLeagueStanding(Id player, Id league, int exp, int rank) = 0;
     virtual void insertLeagueResult(const LeagueResultRow& row) = 0;
@@ -60,6 +66,8 @@ public:
     virtual std::vector<bool> duelResults(Id player) = 0;
     virtual AnswerTallyRow answerTallyOf(Id player) = 0;  // empty when none is kept yet
     virtual void putAnswerTally(Id player, const AnswerTallyRow& row) = 0;
+    // As putAnswerTally, writing only the named categories' counts (the others are unchanged).
+    virtual void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) = 0;
     // The player's answers with an id above `mark`, oldest first.
     virtual std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) = 0;
 

@@ -170,6 +170,27 @@ void SqlStore::countAllFinishedDuels(Id player) {
         player, player);
 }
 
+std::optional<LeagueState> SqlStore::leagueState(Id player) {
+    Conn c(*this);
+    std::optional<LeagueState> out;
+    c->each(
+        "SELECT p.league_id, EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id), p.league_exp, p.league_rank, "
+        "p.previous_league_rank, p.coins, m.answer_mark FROM players p "
+        "LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?",
+        [&](const SqlRow& r) {
+            out = LeagueState{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
+        },
+        player);
+    return out;
+}
+
+int SqlStore::leaguePlace(Id player, Id league, int exp) {
+    Conn c(*this);
+    return 1 + c->count(
+                   "SELECT COUNT(*) FROM players WHERE league_id=? AND id<>? AND (league_exp>? OR (league_exp=? AND id<?))",
+                   league, player, exp, exp, player);
+}
+
 void SqlStore::setLeagueStanding(Id player, Id league, int exp, int rank) {
     Conn c(*this);
     c->exec("UPDATE players SET league_id=?, league_exp=?, league_rank=? WHERE id=?", league, exp, rank, player);
@@ -245,20 +266,17 @@ std::vector<bool> SqlStore::duelResults(Id player) {
 AnswerTallyRow SqlStore::answerTallyOf(Id player) {
     Conn c(*this);
     AnswerTallyRow t;
-    bool found = false;
+    // The tally and its categories in one read: one row per category (one without any).
     c->each(
-        "SELECT answer_mark, right_answers, best_turn_run FROM badge_tallies WHERE player_id=?",
+        "SELECT t.answer_mark, t.right_answers, t.best_turn_run, k.category, k.right_answers FROM badge_tallies t "
+        "LEFT JOIN badge_category_tallies k ON k.player_id=t.player_id WHERE t.player_id=?",
         [&](const SqlRow& r) {
-            found = true;
             t.mark = r.int64(0);
             t.right = r.int32(1);
             t.bestTurnRun = r.int32(2);
+            if (!r.isNull(3)) t.rightIn[r.text(3)] = r.int32(4);
         },
         player);
-    if (!found) return t;
-    c->each(
-        "SELECT category, right_answers FROM badge_category_tallies WHERE player_id=?",
-        [&](const SqlRow& r) { t.rightIn[r.text(0)] = r.int32(1); }, player);
     return t;
 }
 
@@ -274,6 +292,22 @@ void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t) {
             "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
             "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
             player, category, right);
+}
+
+void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t, const std::set<std::string>& changed) {
+    Conn c(*this);
+    c->exec(
+        "INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
+        "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, "
+        "right_answers=excluded.right_answers, best_turn_run=excluded.best_turn_run",
+        player, t.mark, t.right, t.bestTurnRun);
+    for (const auto& category : changed) {
+        const auto it = t.rightIn.find(category);
+        c->exec(
+            "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
+            "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
+            player, category, it == t.rightIn.end() ? 0 : it->second);
+    }
 }
 
 std::vector<PlayerAnswer> SqlStore::answersOfPlayerAfter(Id player, Id mark) {

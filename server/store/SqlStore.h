@@ -91,6 +91,8 @@ public:
     std::vector<DuelOutcome> uncountedDuels(Id player, Time before) override;
     void countDuel(Id player, Id sessionId) override;
     void countAllFinishedDuels(Id player) override;
+    std::optional<LeagueState> leagueState(Id player) override;
+    int leaguePlace(Id player, Id league, int exp) override;
     void setLeagueStanding(Id player, Id league, int exp, int rank) override;
     void insertLeagueResult(const LeagueResultRow& row) override;
     void putBadge(Id player, const BadgeRow& row) override;
@@ -98,6 +100,7 @@ public:
     std::vector<bool> duelResults(Id player) override;
     AnswerTallyRow answerTallyOf(Id player) override;
     void putAnswerTally(Id player, const AnswerTallyRow& row) override;
+    void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) override;
     std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) override;
     void insertSpin(Id player, const std::string& prize, Time when) override;
     int spinsSince(Id player, Time since) override;
