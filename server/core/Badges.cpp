@@ -113,10 +113,14 @@ std::vector<int> Badges::counts(const PlayerRow& row) {
         AnswerTallyRow t = store_.answerTallyOf(row.id);
         const auto fresh = store_.answersOfPlayerAfter(row.id, t.mark);
         std::set<Id> duelGames;
+        std::set<std::string> changed;  // the categories whose count moved: only those are written
         for (const auto& a : fresh) {
             if (a.correct) {
                 t.right += 1;
-                if (const BankQuestion* q = bank_.byNumber(a.questionId)) t.rightIn[q->category] += 1;
+                if (const BankQuestion* q = bank_.byNumber(a.questionId)) {
+                    t.rightIn[q->category] += 1;
+                    changed.insert(q->category);
+                }
             }
             if (a.duel) duelGames.insert(a.gameId);
             t.mark = a.id;
@@ -128,7 +132,7 @@ std::vector<int> Badges::counts(const PlayerRow& row) {
                 t.bestTurnRun = std::max(t.bestTurnRun, run);
             }
         }
-        if (!fresh.empty()) store_.putAnswerTally(row.id, t);
+        if (!fresh.empty()) store_.putAnswerTally(row.id, t, changed);
         f.right = t.right;
         f.rightIn = t.rightIn;
         f.bestTurnRun = t.bestTurnRun;

@@ -26,8 +26,9 @@ Time Leagues::weekEnd() {
     return (week ? *week : league::weekStartOf(clock_.now())) + league::kWeek;
 }
 
-int Leagues::newPoints(Id player, Time cutoff) {
-    auto mark = store_.leagueAnswerMark(player);
+int Leagues::newPoints(Id player, Time cutoff) { return newPoints(player, store_.leagueAnswerMark(player), cutoff); }
+
+int Leagues::newPoints(Id player, std::optional<Id> mark, Time cutoff) {
     if (!mark) {  // in a league without a mark (placed by hand): count from now on
         store_.setLeagueAnswerMark(player, store_.lastAnswerId());
         store_.countAllFinishedDuels(player);
@@ -69,28 +70,27 @@ void Leagues::rank(Id league) {
 void Leagues::settle(PlayerRow& row) {
     rolloverIfDue();
     store_.transaction([&] {
-        auto fresh = store_.findPlayer(row.id);
+        // The league columns, the league's existence and the answer mark in one read; the place
+        // is counted with the new points, so the standing is written once, and only when it moved.
+        const auto fresh = store_.leagueState(row.id);
         if (!fresh) return;
-        Id league = fresh->leagueId;
-        int exp = fresh->leagueExp;
+        Id league = fresh->league;
+        int exp = fresh->exp;
         bool changed = false;
-        if (league == 0 || !store_.leagueExists(league)) {
+        if (league == 0 || !fresh->leagueExists) {
             league = join(row.id, league::kMaxMembers);
             exp = 0;
             changed = true;
-        } else if (const int points = newPoints(row.id, weekEnd()); points > 0) {
+        } else if (const int points = newPoints(row.id, fresh->answerMark, weekEnd()); points > 0) {
             exp += points;
             changed = true;
         }
-        if (changed) store_.setLeagueStanding(row.id, league, exp, fresh->leagueRank);
-        const auto members = store_.leagueMembers(league);
-        const auto at = std::find(members.begin(), members.end(), row.id);
-        const int place = static_cast<int>(at - members.begin()) + 1;
-        if (changed || place != fresh->leagueRank) store_.setLeagueStanding(row.id, league, exp, place);
+        const int place = store_.leaguePlace(row.id, league, exp);
+        if (changed || place != fresh->rank) store_.setLeagueStanding(row.id, league, exp, place);
         row.leagueId = static_cast<int>(league);
         row.leagueExp = exp;
         row.leagueRank = place;
-        row.previousLeagueRank = fresh->previousLeagueRank;
+        row.previousLeagueRank = fresh->previousRank;
         row.coins = fresh->coins;
     });
 }

@@ -57,6 +57,7 @@ public:
 private:
     Id join(Id player, int roomFor);
     int newPoints(Id player, Time cutoff);
+    int newPoints(Id player, std::optional<Id> mark, Time cutoff);  // with the mark already read
     void rank(Id league);
 
     Store& store_;

@@ -84,6 +84,12 @@ TEST(Leagues, PointsFromRightAnswersAndDuelsAndPlacesFollowThem) {
     EXPECT_EQ(table[2].row.id, c);
     for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].row.leagueRank, static_cast<int>(i) + 1);
     EXPECT_EQ(me(w, a).leagueRank, 2);
+    // Equal points: the older account first, whoever's record is shown.
+    const Id d = w.guest("d");
+    playRight(w, d, 3);
+    EXPECT_EQ(me(w, d).leagueRank, 3);
+    EXPECT_EQ(me(w, a).leagueRank, 2);
+    EXPECT_EQ(me(w, c).leagueRank, 4);
     // Points are counted once, however often the record is shown.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(me(w, a).leagueExp, 3 * league::kPointsPerRight);
 }
