@@ -27,6 +27,8 @@ public:
     virtual std::optional<SessionRow> findSession(Id id) = 0;
     virtual Id insertGame(const GameRow& row) = 0;
     virtual void updateGame(const GameRow& row) = 0;
+    // Writes what changed since `before`, the row as this transaction read it.
+    virtual void updateGame(const GameRow& row, const GameRow& before) = 0;
     virtual std::optional<GameRow> findGame(Id id) = 0;
     virtual std::vector<GameRow> gamesOfSession(Id sessionId) = 0;
     // Solo games of the player in that category started at or after `since`.

@@ -18,6 +18,8 @@ public:
     // Players
     virtual Id insertPlayer(const PlayerRow& row) = 0;
     virtual void updatePlayer(const PlayerRow& row) = 0;
+    // Writes what changed since `before`, the row as this transaction read it.
+    virtual void updatePlayer(const PlayerRow& row, const PlayerRow& before) = 0;
     virtual std::optional<PlayerRow> findPlayer(Id id) = 0;
     virtual int countPlayers() = 0;
     // Players ahead of one with `exp` and `id` in the overall leaderboard order (exp

@@ -29,6 +29,11 @@ void SqlStore::updateGame(const GameRow& row) {
     gamesTable().update(*c, row);
 }
 
+void SqlStore::updateGame(const GameRow& row, const GameRow& before) {
+    Conn c(*this);
+    gamesTable().update(*c, row, before);
+}
+
 std::optional<GameRow> SqlStore::findGame(Id id) {
     Conn c(*this);
     return gamesTable().one(*c, "WHERE id=?", id);

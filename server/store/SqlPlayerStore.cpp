@@ -22,6 +22,11 @@ void SqlStore::updatePlayer(const PlayerRow& row) {
     playersTable().update(*c, row);
 }
 
+void SqlStore::updatePlayer(const PlayerRow& row, const PlayerRow& before) {
+    Conn c(*this);
+    playersTable().update(*c, row, before);
+}
+
 std::optional<PlayerRow> SqlStore::findPlayer(Id id) {
     Conn c(*this);
     return playersTable().one(*c, "WHERE id=?", id);

@@ -11,6 +11,7 @@ public:
     // PlayerStore, in SqlPlayerStore.cpp
     Id insertPlayer(const PlayerRow& row) override;
     void updatePlayer(const PlayerRow& row) override;
+    void updatePlayer(const PlayerRow& row, const PlayerRow& before) override;
     std::optional<PlayerRow> findPlayer(Id id) override;
     int countPlayers() override;
     int playersAhead(Id id, int exp) override;
@@ -38,6 +39,7 @@ public:
     std::optional<SessionRow> findSession(Id id) override;
     Id insertGame(const GameRow& row) override;
     void updateGame(const GameRow& row) override;
+    void updateGame(const GameRow& row, const GameRow& before) override;
     std::optional<GameRow> findGame(Id id) override;
     std::vector<GameRow> gamesOfSession(Id sessionId) override;
     int soloGamesSince(Id playerId, const std::string& category, Time since) override;

@@ -94,6 +94,22 @@ public:
         args.push_back(columns_[0].get(row));
         c.runLater(update_, args);
     }
+    // Writes the columns in which `row` differs from `before` (the same row as read): an index
+    // on columns left alone is not rewritten, so fewer pages change. Nothing when none differs.
+    void update(SqlConnection& c, const Row& row, const Row& before) const {
+        std::string sql = "UPDATE " + name_ + " SET ";
+        std::vector<SqlValue> args;
+        for (size_t i = 1; i < columns_.size(); ++i) {
+            SqlValue now = columns_[i].get(row);
+            if (same(now, columns_[i].get(before))) continue;
+            sql += (args.empty() ? "" : ", ") + std::string(columns_[i].name) + "=?";
+            args.push_back(now);
+        }
+        if (args.empty()) return;
+        sql += " WHERE " + std::string(columns_[0].name) + "=?";
+        args.push_back(columns_[0].get(row));
+        c.run(sql, args, {});
+    }
     // Reads a whole row from `first` on (columns in declaration order, as columns() lists them).
     Row read(const SqlRow& r, int first = 0) const {
         Row row;
@@ -121,6 +137,15 @@ public:
     }
 
 private:
+    static bool same(const SqlValue& a, const SqlValue& b) {
+        if (a.kind() != b.kind()) return false;
+        switch (a.kind()) {
+            case SqlValue::Kind::Null: return true;
+            case SqlValue::Kind::Integer: return a.integer() == b.integer();
+            case SqlValue::Kind::Text: return a.text() == b.text();
+        }
+        return false;
+    }
     std::vector<SqlValue> values(const Row& row, size_t from) const {
         std::vector<SqlValue> out;
         out.reserve(columns_.size() + 1);
