@@ -178,10 +178,11 @@ QuestionView Games::question(Id player, Id sessionId, const std::string& lang) {
                 category = cats[static_cast<size_t>(randomInt(0, static_cast<int>(cats.size()) - 1))];
             }
             q = pickQuestion(player, category, lang);
+            const GameRow before = *mine;
             mine->pendingQuestion = q->number;
             mine->pendingLang = lang;
             mine->pendingSince = clock_.now();
-            store_.updateGame(*mine);
+            store_.updateGame(*mine, before);
         }
     });
     const QuestionText& t = q->text(questionLang);
@@ -244,7 +245,15 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         const BankQuestion* q = bank_.byNumber(in.questionId);
         if (!q) throw ApiError::conflict("that question is no longer in the bank");
 
-        PlayerRow p = players_.load(player);
+        // Rows as read, so that only the columns the answer changes are written.
+        const auto storedPlayer = store_.findPlayer(player);
+        if (!storedPlayer) throw ApiError::notFound("no such player");
+        PlayerRow p = *storedPlayer;
+        progression::settleLives(p, clock_.now());
+        const std::vector<GameRow> gamesBefore = games;
+        const auto before = [&](const GameRow& g) -> const GameRow& {
+            return *std::find_if(gamesBefore.begin(), gamesBefore.end(), [&](const GameRow& b) { return b.id == g.id; });
+        };
         if (in.priceBonus.size() > 2) throw ApiError::badRequest("at most two bonuses per question");
         int charge = 0;
         bool rightAnswerBonus = false;
@@ -293,8 +302,8 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
                 // A game that stops short of ten answers is lost and costs a life (not at Christmas).
                 if (me->answered < rules::kSoloQuestions && s.category != "christmas") progression::takeLife(p, now);
             }
-            store_.updatePlayer(p);
-            store_.updateGame(*me);
+            store_.updatePlayer(p, *storedPlayer);
+            store_.updateGame(*me, before(*me));
             store_.updateSession(s);
             return;
         }
@@ -312,9 +321,9 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
             other->state = kYourTurn;
             notes.push_back({other->playerId, "played", s.id, displayName(p)});
         }
-        store_.updatePlayer(p);
-        store_.updateGame(*me);
-        store_.updateGame(*other);
+        store_.updatePlayer(p, *storedPlayer);
+        store_.updateGame(*me, before(*me));
+        store_.updateGame(*other, before(*other));
         if (me->score >= rules::kDuelTarget) finishDuel(s, games, player, notes);
         store_.updateSession(s);
     });

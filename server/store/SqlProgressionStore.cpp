@@ -193,6 +193,10 @@ int SqlStore::leaguePlace(Id player, Id league, int exp) {
 
 void SqlStore::setLeagueStanding(Id player, Id league, int exp, int rank) {
     Conn c(*this);
+    // Mostly the league stays: leaving league_id out of the SET leaves its index alone.
+    if (c->exec("UPDATE players SET league_exp=?, league_rank=? WHERE id=? AND league_id=?", exp, rank, player,
+                league) > 0)
+        return;
     c->exec("UPDATE players SET league_id=?, league_exp=?, league_rank=? WHERE id=?", league, exp, rank, player);
 }
 
