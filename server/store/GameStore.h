@@ -48,6 +48,8 @@ public:
     // Questions: stable numeric ids for the bank's text ids, what each player has seen, stats.
     virtual Id questionNumber(const std::string& textId) = 0;
     virtual void markSeen(Id playerId, const std::string& category, Id questionId) = 0;
+    // Marks the question seen; false when it already was.
+    virtual bool markSeenIfNew(Id playerId, const std::string& category, Id questionId) = 0;
     virtual std::set<Id> seenIn(Id playerId, const std::string& category) = 0;
     virtual void clearSeen(Id playerId, const std::string& category) = 0;
     virtual void recordStat(Id questionId, bool right) = 0;

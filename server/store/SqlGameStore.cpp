@@ -116,6 +116,13 @@ void SqlStore::markSeen(Id playerId, const std::string& category, Id questionId)
             playerId, category, questionId);
 }
 
+bool SqlStore::markSeenIfNew(Id playerId, const std::string& category, Id questionId) {
+    Conn c(*this);
+    return c->exec(
+               "INSERT INTO seen_questions (player_id, category, question_id) VALUES (?,?,?) ON CONFLICT DO NOTHING",
+               playerId, category, questionId) > 0;
+}
+
 std::set<Id> SqlStore::seenIn(Id playerId, const std::string& category) {
     Conn c(*this);
     std::set<Id> out;

@@ -51,6 +51,7 @@ public:
     std::vector<ReviewedAnswer> reviewedAnswersOfGame(Id gameId) override;
     Id questionNumber(const std::string& textId) override;
     void markSeen(Id playerId, const std::string& category, Id questionId) override;
+    bool markSeenIfNew(Id playerId, const std::string& category, Id questionId) override;
     std::set<Id> seenIn(Id playerId, const std::string& category) override;
     void clearSeen(Id playerId, const std::string& category) override;
     void recordStat(Id questionId, bool right) override;
