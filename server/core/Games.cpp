@@ -29,6 +29,8 @@ std::optional<Id> parseId(const std::string& s) {
     return v;
 }
 
+constexpr int kPickDraws = 3;  // random draws before the list of seen questions is read
+
 std::string displayName(const PlayerRow& p) { return p.firstName.empty() ? p.name : p.firstName; }
 
 bool validPrice(int price, int uses) {
@@ -144,6 +146,13 @@ std::pair<SessionRow, std::vector<GameRow>> Games::requireParticipant(Id player,
 const BankQuestion* Games::pickQuestion(Id player, const std::string& category, const std::string& lang) {
     const auto pool = bank_.inCategory(category, lang);
     if (pool.empty()) throw ApiError(503, "no questions in this category yet");
+    // A few draws from the whole category first, each kept only if it was not seen yet (marking
+    // it seen is the check): each draw that is kept is uniform over the unseen ones, and most
+    // picks need neither the list of the player's seen questions nor a second statement.
+    for (int draw = 0; draw < kPickDraws; ++draw) {
+        const auto* q = pool[static_cast<size_t>(randomInt(0, static_cast<int>(pool.size()) - 1))];
+        if (store_.markSeenIfNew(player, category, q->number)) return q;
+    }
     const auto seen = store_.seenIn(player, category);
     std::vector<const BankQuestion*> fresh;
     for (const auto* q : pool)
