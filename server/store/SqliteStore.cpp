@@ -6,6 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +60,74 @@ private:
     SqliteDatabase& db_;
 };
 
+// Checkpoints the WAL on its own thread and connection once a commit leaves kBackground
+// frames in it. A checkpoint beside a busy writer may never catch up with the last frame, and
+// SQLite only starts the WAL over from its beginning once everything in it was copied back: so
+// past kInline frames the commit that sees them checkpoints itself, as SQLite's own automatic
+// checkpoint would, which bounds the WAL (that one is mostly done by then: the thread copied
+// the rest). Durability is the commits' own: a checkpoint only moves committed pages.
+class SqliteCheckpointer {
+public:
+    static constexpr int kBackground = 1000;  // SQLite's automatic checkpoint threshold
+    static constexpr int kInline = 8 * kBackground;
+
+    SqliteCheckpointer(sqlite3* writer, const std::string& path, SqliteStore::Sync sync)
+        : writer_(writer), db_(path) {
+        db_.exec("PRAGMA journal_mode=WAL");  // opens the WAL here too (the database is in WAL mode already)
+        // The checkpoint syncs the WAL before copying and the database after, as the writer's would.
+        db_.exec(sync == SqliteStore::Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        thread_ = std::thread([this] { run(); });
+        // Replaces SQLite's automatic checkpoint on the writer's connection.
+        sqlite3_wal_hook(writer_, &SqliteCheckpointer::committed, this);
+    }
+    ~SqliteCheckpointer() {
+        sqlite3_wal_hook(writer_, nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    SqliteCheckpointer(const SqliteCheckpointer&) = delete;
+    SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
+
+private:
+    // After each commit on the writer's connection, under the store's lock, with the frames now
+    // in the WAL.
+    static int committed(void* self, sqlite3* db, const char* name, int frames) {
+        auto& c = *static_cast<SqliteCheckpointer*>(self);
+        if (frames >= kInline) {
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (frames >= kBackground && !c.wanted_.exchange(true)) {
+            std::lock_guard<std::mutex> lock(c.mutex_);
+            c.wake_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stop_ || wanted_.load(); });
+            if (stop_) return;
+            lock.unlock();
+            // Busy (another process's checkpoint, say) is no failure: the next commit asks again.
+            sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            wanted_ = false;
+            lock.lock();
+        }
+    }
+
+    sqlite3* writer_;
+    SqliteDatabase db_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> wanted_{false};
+    bool stop_ = false;
+};
+
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
@@ -92,9 +165,11 @@ SqliteStore::SqliteStore(const std::string& path, Sync sync)
     if (sqlite3_open_v2(path.c_str(), &watcher_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(watcher_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK)
         dataVersion_ = nullptr;  // then commitCount() tells nothing
+    checkpointer_ = std::make_unique<SqliteCheckpointer>(db_->handle(), path, sync);
 }
 
 SqliteStore::~SqliteStore() {
+    checkpointer_.reset();
     sqlite3_finalize(dataVersion_);
     sqlite3_close(watcher_);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The default store: one SQLite database in WAL mode. Calls are serialised on one connection;
-// a transaction holds the connection for its whole run.
+// a transaction holds the connection for its whole run. The WAL is copied back into the
+// database (checkpointed) by a thread of its own, on a connection of its own, so that a commit
+// never waits for a checkpoint's copies and syncs while every other call waits for it.
 #include "server/store/SqlStore.h"
 
 #include <memory>
@@ -13,6 +15,7 @@ namespace quizserver {
 
 class SqliteDatabase;
 class SqliteConnection;
+class SqliteCheckpointer;
 
 class SqliteStore : public SqlStore {
 public:
@@ -43,6 +46,7 @@ private:
 
     std::unique_ptr<SqliteDatabase> db_;
     std::unique_ptr<SqliteConnection> connection_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // stopped before the connection closes
     std::recursive_mutex mutex_;
     int depth_ = 0;
     // A connection of its own that only reads the file's data version: every commit to the

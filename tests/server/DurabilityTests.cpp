@@ -1,5 +1,6 @@
 // The real quiz-server, killed with SIGKILL while several clients write, then restarted on
-// the same data: every write that got a 2xx reply is there, and the store is sound.
+// the same data: every write that got a 2xx reply is there, and the store is sound. And the
+// SQLite WAL, checkpointed beside the writer, stays bounded.
 #include "server/store/Sqlite.h"
 #include "tests/server/Support.h"
 
@@ -244,6 +245,33 @@ TEST(KillNine, EveryAcknowledgedWriteSurvivesAndTheStoreStaysSound) {
     }
     std::printf("kill -9: %d rounds, %zu acknowledged writes verified\n", kRounds, verified);
     EXPECT_GT(verified, static_cast<size_t>(kRounds * kClients));  // the rounds did write
+}
+
+// The WAL is checkpointed beside the writer; under writes that never pause it must still be
+// copied back and started over, or it grows by every page written.
+TEST(SqliteWal, StaysBoundedWhileWritesNeverPause) {
+    TempDir dir;
+    const auto path = dir.path() / "quiz.sqlite";
+    SqliteStore store(path.string());
+    std::vector<PlayerRow> rows(24);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].type = "guest";
+        rows[i].name = rows[i].firstName = "p" + std::to_string(i);
+        rows[i].id = store.insertPlayer(rows[i]);
+    }
+    constexpr int kCommits = 2000;  // each rewrites about as many pages as there are rows
+    for (int k = 0; k < kCommits; ++k) {
+        store.transaction([&] {
+            for (auto& r : rows) {
+                r.socialName = std::string(3000, static_cast<char>('a' + k % 26));  // about a page a row
+                store.updatePlayer(r);
+            }
+        });
+    }
+    const auto wal = std::filesystem::file_size(path.string() + "-wal");
+    const auto everyFrame = static_cast<std::uintmax_t>(kCommits) * rows.size() * 4096;
+    EXPECT_LT(wal, everyFrame / 4) << "the WAL holds " << wal << " bytes";
+    EXPECT_EQ(store.findPlayer(rows[5].id)->socialName, rows[5].socialName);
 }
 
 }  // namespace
