@@ -97,9 +97,11 @@ private:
     // in the WAL.
     static int committed(void* self, sqlite3* db, const char* name, int frames) {
         auto& c = *static_cast<SqliteCheckpointer*>(self);
+        if (frames < c.frames_.load()) c.nextAt_ = kBackground;  // the WAL started over
+        c.frames_ = frames;
         if (frames >= kInline) {
             sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        } else if (frames >= kBackground && !c.wanted_.exchange(true)) {
+        } else if (frames >= c.nextAt_.load() && !c.wanted_.exchange(true)) {
             std::lock_guard<std::mutex> lock(c.mutex_);
             c.wake_.notify_one();
         }
@@ -112,6 +114,9 @@ private:
             wake_.wait(lock, [&] { return stop_ || wanted_.load(); });
             if (stop_) return;
             lock.unlock();
+            // The next pass once kBackground more frames came: back-to-back passes would copy
+            // a page written by every commit again each time.
+            nextAt_ = frames_.load() + kBackground;
             // Busy (another process's checkpoint, say) is no failure: the next commit asks again.
             sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             wanted_ = false;
@@ -125,6 +130,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> wanted_{false};
+    std::atomic<int> frames_{0};              // in the WAL after the last commit
+    std::atomic<int> nextAt_{kBackground};    // frames at which the next pass is due
     bool stop_ = false;
 };
 
