@@ -237,7 +237,7 @@ void Games::finishDuel(SessionRow& s, std::vector<GameRow>& games, Id winner, st
 SessionView Games::answer(Id player, const AnswerInput& in, const std::string& lang) {
     std::vector<PushNote> notes;
     Id sessionId = 0;
-    store_.transaction([&] {
+    const auto record = [&] {
         notes.clear();  // a run again after a conflict starts afresh
         auto found = store_.findGame(in.gameId);
         if (!found) throw ApiError::notFound("no such game");
@@ -335,9 +335,16 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         store_.updateGame(*other, before(*other));
         if (me->score >= rules::kDuelTarget) finishDuel(s, games, player, notes);
         store_.updateSession(s);
+    };
+    // The answer and the session it shows (with the player's settled record) in one
+    // transaction: one commit, and a page both write goes out once. Pushes go after it.
+    SessionView v;
+    store_.transaction([&] {
+        record();
+        v = build(player, sessionId, lang);
     });
     notify(notes);
-    return view(player, sessionId, lang);
+    return v;
 }
 
 std::vector<SessionView> Games::list(Id player, const std::string& lang) {
