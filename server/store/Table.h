@@ -108,7 +108,7 @@ public:
         if (args.empty()) return;
         sql += " WHERE " + std::string(columns_[0].name) + "=?";
         args.push_back(columns_[0].get(row));
-        c.run(sql, args, {});
+        c.runLater(sql, args);
     }
     // Reads a whole row from `first` on (columns in declaration order, as columns() lists them).
     Row read(const SqlRow& r, int first = 0) const {
