@@ -174,7 +174,8 @@ std::optional<LeagueState> SqlStore::leagueState(Id player) {
     Conn c(*this);
     std::optional<LeagueState> out;
     c->each(
-        "SELECT p.league_id, EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id), p.league_exp, p.league_rank, "
+        "SELECT p.league_id, CASE WHEN EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id) THEN 1 ELSE 0 END, "
+        "p.league_exp, p.league_rank, "
         "p.previous_league_rank, p.coins, m.answer_mark FROM players p "
         "LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?",
         [&](const SqlRow& r) {
