@@ -1,11 +1,15 @@
 #include "engine/ui/render/Renderer.h"
 
+#include <png.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "engine/ui/src/RenderData.h"
@@ -349,23 +353,62 @@ void Renderer::Impl::finishRecording() {
     loose = false;
 }
 
+namespace {
+
+struct PngWriter {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() {
+        if (png) png_destroy_write_struct(&png, &info);
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+// Written a band of rows at a time: a whole-frame copy in the file's format would cost 6 MB at
+// 1080 x 1920 for every capture, on top of the frame itself.
 bool Renderer::Impl::save(const std::string& path) {
     flush(true);
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer.get(), &w, &h);
-    sdl::Surface rgb(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
-    if (!rgb) {
-        Log::error("capture: {}", SDL_GetError());
+    if (w <= 0 || h <= 0) return false;
+    constexpr int kBand = 64;
+    std::vector<unsigned char> band(static_cast<std::size_t>(w) * 3 * kBand);
+    PngWriter out;
+    out.file = std::fopen(path.c_str(), "wb");
+    if (!out.file) {
+        Log::error("capture: cannot write {}: {}", path, std::strerror(errno));
         return false;
     }
-    // Read the whole output, whatever the clip of the moment.
-    if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb->pixels, rgb->pitch) != 0) {
-        Log::error("capture: {}", SDL_GetError());
+    out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    out.info = out.png ? png_create_info_struct(out.png) : nullptr;
+    if (!out.info) {
+        Log::error("capture: cannot start a PNG");
         return false;
     }
-    if (IMG_SavePNG(rgb.get(), path.c_str()) != 0) {
-        Log::error("capture: cannot write {}: {}", path, IMG_GetError());
+    if (setjmp(png_jmpbuf(out.png))) {  // libpng's errors land here
+        Log::error("capture: cannot write {}", path);
+        return false;
+    }
+    png_init_io(out.png, out.file);
+    png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(out.png, out.info);
+    for (int y = 0; y < h; y += kBand) {
+        // The whole output, whatever the clip of the moment.
+        const SDL_Rect rows{0, y, w, std::min(kBand, h - y)};
+        if (SDL_RenderReadPixels(renderer.get(), &rows, SDL_PIXELFORMAT_RGB24, band.data(), w * 3) != 0) {
+            Log::error("capture: {}", SDL_GetError());
+            return false;
+        }
+        for (int i = 0; i < rows.h; ++i) png_write_row(out.png, band.data() + static_cast<std::size_t>(i) * w * 3);
+    }
+    png_write_end(out.png, nullptr);
+    if (std::fflush(out.file) != 0) {
+        Log::error("capture: cannot write {}: {}", path, std::strerror(errno));
         return false;
     }
     return true;

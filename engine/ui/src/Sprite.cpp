@@ -1,5 +1,7 @@
 #include "engine/ui/render/Sprite.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -7,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -187,48 +191,138 @@ void Sprite::setBorder(const SpriteBorder& border) {
 
 namespace {
 
-// `source` shrunk to w x h (ARGB8888), each pixel the mean of the source pixels it covers. Reads
-// the source a row at a time, so the whole picture is never converted at its full size.
-sdl::Surface shrunk(SDL_Surface* source, int w, int h) {
-    sdl::Surface out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!out) return nullptr;
-    const int sw = source->w;
-    const int sh = source->h;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(sw) * 4);
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>(w));
-    auto flush = [&](int dy) {
-        auto* dst = static_cast<std::uint8_t*>(out->pixels) + static_cast<std::ptrdiff_t>(dy) * out->pitch;
-        for (int dx = 0; dx < w; ++dx)
-            for (int c = 0; c < 4; ++c)
-                dst[dx * 4 + c] = static_cast<std::uint8_t>(counts[dx] ? sums[dx * 4 + c] / counts[dx] : 0);
-        std::fill(sums.begin(), sums.end(), 0u);
-        std::fill(counts.begin(), counts.end(), 0u);
-    };
-    if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) != 0) return nullptr;
-    int current = 0;
-    for (int y = 0; y < sh; ++y) {
-        const int dy = std::min(h - 1, static_cast<int>(static_cast<long long>(y) * h / sh));
-        if (dy != current) {
-            flush(current);
-            current = dy;
+// Shrinks a picture fed a row at a time to w x h (ARGB8888), each pixel the mean of the source
+// pixels it covers: the whole picture is never held at its full size.
+class Shrinker {
+public:
+    Shrinker(int sourceWidth, int sourceHeight, int w, int h)
+        : sw_(sourceWidth),
+          sh_(sourceHeight),
+          w_(w),
+          h_(h),
+          out_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          sums_(static_cast<std::size_t>(w) * 4),
+          counts_(static_cast<std::size_t>(w)) {}
+
+    bool ok() const { return out_ != nullptr; }
+
+    // Row y of the source, in ARGB8888.
+    void add(int y, const std::uint8_t* row) {
+        const int dy = std::min(h_ - 1, static_cast<int>(static_cast<long long>(y) * h_ / sh_));
+        if (dy != current_) {
+            flush();
+            current_ = dy;
         }
-        const auto* src =
-            static_cast<const std::uint8_t*>(source->pixels) + static_cast<std::ptrdiff_t>(y) * source->pitch;
-        if (SDL_ConvertPixels(sw, 1, source->format->format, src, source->pitch, SDL_PIXELFORMAT_ARGB8888, row.data(),
-                              sw * 4) != 0) {
-            if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
-            return nullptr;
-        }
-        for (int x = 0; x < sw; ++x) {
-            const int dx = std::min(w - 1, static_cast<int>(static_cast<long long>(x) * w / sw));
-            for (int c = 0; c < 4; ++c) sums[dx * 4 + c] += row[x * 4 + c];
-            ++counts[dx];
+        for (int x = 0; x < sw_; ++x) {
+            const int dx = std::min(w_ - 1, static_cast<int>(static_cast<long long>(x) * w_ / sw_));
+            for (int c = 0; c < 4; ++c) sums_[dx * 4 + c] += row[x * 4 + c];
+            ++counts_[dx];
         }
     }
-    flush(current);
+
+    sdl::Surface finish() {
+        flush();
+        return std::move(out_);
+    }
+
+private:
+    void flush() {
+        auto* dst = static_cast<std::uint8_t*>(out_->pixels) + static_cast<std::ptrdiff_t>(current_) * out_->pitch;
+        for (int dx = 0; dx < w_; ++dx)
+            for (int c = 0; c < 4; ++c)
+                dst[dx * 4 + c] = static_cast<std::uint8_t>(counts_[dx] ? sums_[dx * 4 + c] / counts_[dx] : 0);
+        std::fill(sums_.begin(), sums_.end(), 0u);
+        std::fill(counts_.begin(), counts_.end(), 0u);
+    }
+
+    int sw_, sh_, w_, h_;
+    sdl::Surface out_;
+    std::vector<std::uint32_t> sums_;
+    std::vector<std::uint32_t> counts_;
+    int current_ = 0;
+};
+
+// The largest size within fitWidth x fitHeight with the aspect of w x h (never larger than it).
+std::pair<int, int> fitted(int w, int h, int fitWidth, int fitHeight) {
+    const double fit = std::min({1.0, static_cast<double>(fitWidth) / w, static_cast<double>(fitHeight) / h});
+    return {std::max(1, static_cast<int>(std::lround(w * fit))), std::max(1, static_cast<int>(std::lround(h * fit)))};
+}
+
+// A decoded surface shrunk to w x h.
+sdl::Surface shrunk(SDL_Surface* source, int w, int h) {
+    Shrinker shrinker(source->w, source->h, w, h);
+    if (!shrinker.ok()) return nullptr;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source->w) * 4);
+    if (SDL_MUSTLOCK(source) && SDL_LockSurface(source) != 0) return nullptr;
+    bool converted = true;
+    for (int y = 0; y < source->h && converted; ++y) {
+        const auto* src =
+            static_cast<const std::uint8_t*>(source->pixels) + static_cast<std::ptrdiff_t>(y) * source->pitch;
+        converted = SDL_ConvertPixels(source->w, 1, source->format->format, src, source->pitch,
+                                      SDL_PIXELFORMAT_ARGB8888, row.data(), source->w * 4) == 0;
+        if (converted) shrinker.add(y, row.data());
+    }
     if (SDL_MUSTLOCK(source)) SDL_UnlockSurface(source);
-    return out;
+    return converted ? shrinker.finish() : nullptr;
+}
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string_view bytes;
+    std::size_t at = 0;
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->bytes.size() - r->at < n) png_error(png, "truncated");
+    std::memcpy(out, r->bytes.data() + r->at, n);
+    r->at += n;
+}
+
+// A PNG decoded a row at a time straight into a picture that fits fitWidth x fitHeight (a
+// screenshot read back for a preview never exists whole in memory); null when it is no PNG, does
+// not decode, or needs no shrinking.
+sdl::Surface pngFitted(std::string_view bytes, int fitWidth, int fitHeight) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) return nullptr;
+    PngReader in;
+    in.bytes = bytes;
+    in.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    in.info = in.png ? png_create_info_struct(in.png) : nullptr;
+    if (!in.info) return nullptr;
+    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> argb;
+    std::unique_ptr<Shrinker> shrinker;
+    if (setjmp(png_jmpbuf(in.png))) return nullptr;  // libpng's errors land here
+    png_set_read_fn(in.png, &in, &readPngBytes);
+    png_read_info(in.png, in.info);
+    const int w = static_cast<int>(png_get_image_width(in.png, in.info));
+    const int h = static_cast<int>(png_get_image_height(in.png, in.info));
+    if (w <= 0 || h <= 0 || png_get_interlace_type(in.png, in.info) != PNG_INTERLACE_NONE) return nullptr;
+    const auto size = fitted(w, h, fitWidth, fitHeight);
+    if (size.first >= w && size.second >= h) return nullptr;
+    // Whatever the file holds, rows come as 8-bit RGBA.
+    png_set_expand(in.png);
+    png_set_strip_16(in.png);
+    png_set_gray_to_rgb(in.png);
+    png_set_filler(in.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(in.png, in.info);
+    if (png_get_rowbytes(in.png, in.info) != static_cast<std::size_t>(w) * 4) return nullptr;
+    rgba.resize(static_cast<std::size_t>(w) * 4);
+    argb.resize(rgba.size());
+    shrinker = std::make_unique<Shrinker>(w, h, size.first, size.second);
+    if (!shrinker->ok()) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        png_read_row(in.png, rgba.data(), nullptr);
+        if (SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                              w * 4) != 0)
+            return nullptr;
+        shrinker->add(y, argb.data());
+    }
+    return shrinker->finish();
 }
 
 }  // namespace
@@ -278,18 +372,22 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::string_view bytes, std::string na
         }
         return s;
     }
+    if (fitWidth > 0 && fitHeight > 0) {
+        if (sdl::Surface small = pngFitted(bytes, fitWidth, fitHeight)) {
+            s->width_ = static_cast<float>(small->w);
+            s->height_ = static_cast<float>(small->h);
+            s->data_->raster = std::move(small);
+            return s;
+        }
+    }
     sdl::Surface decoded(IMG_Load_RW(rw.get(), 0));
     if (!decoded) {
         Log::warning("sprite {}: cannot decode: {}", s->name_, IMG_GetError());
         return nullptr;
     }
-    const double fit =
-        fitWidth > 0 && fitHeight > 0
-            ? std::min({1.0, static_cast<double>(fitWidth) / decoded->w, static_cast<double>(fitHeight) / decoded->h})
-            : 1.0;
-    if (fit < 1.0) {
-        const int w = std::max(1, static_cast<int>(std::lround(decoded->w * fit)));
-        const int h = std::max(1, static_cast<int>(std::lround(decoded->h * fit)));
+    const auto [w, h] = fitWidth > 0 && fitHeight > 0 ? fitted(decoded->w, decoded->h, fitWidth, fitHeight)
+                                                      : std::make_pair(decoded->w, decoded->h);
+    if (w < decoded->w || h < decoded->h) {
         s->data_->raster = shrunk(decoded.get(), w, h);
     } else {
         s->data_->raster.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
