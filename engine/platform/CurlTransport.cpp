@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr long kConnectionsPerHost = 6;
+constexpr std::size_t kSpareHandles = 8;
 
 bool cleanHeaderText(std::string_view text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -146,8 +147,14 @@ struct CurlTransport::Impl {
         api->slist_free_all(t.headers);
         t.headers = nullptr;
         if (t.easy) {
-            api->easy_reset(t.easy);
-            spare.push_back(t.easy);
+            // A few are kept for the next requests; a burst (a hundred avatars) leaves no
+            // hundred handles and their buffers behind.
+            if (spare.size() < kSpareHandles) {
+                api->easy_reset(t.easy);
+                spare.push_back(t.easy);
+            } else {
+                api->easy_cleanup(t.easy);
+            }
             t.easy = nullptr;
         }
     }
