@@ -544,14 +544,15 @@ struct Conn {
     }
 };
 
-// Opens every connection (several threads: TLS handshakes are slow) and sends `first` on each.
-void openAll(std::vector<Conn>& conns, int port, SSL_CTX* tls, const std::string& first) {
+// Opens every connection (several threads: TLS handshakes are slow) and sends `first` on each
+// (one for all, or one each).
+void openAll(std::vector<Conn>& conns, int port, SSL_CTX* tls, const std::vector<std::string>& first) {
     std::vector<std::thread> threads;
     const size_t parts = 8;
     for (size_t p = 0; p < parts; ++p)
         threads.emplace_back([&, p] {
             for (size_t i = p; i < conns.size(); i += parts)
-                if (conns[i].open(port, tls)) conns[i].send(first);
+                if (conns[i].open(port, tls)) conns[i].send(first[first.size() == 1 ? 0 : i]);
         });
     for (auto& t : threads) t.join();
 }
@@ -567,8 +568,9 @@ void manyConnections(const Settings& s, const Process& server, const std::string
         SSL_CTX_set_verify(tls, SSL_VERIFY_PEER, nullptr);
     }
     const auto [rss0, hwm0] = server.memory();
-    // Two players in a duel: every stream listens on the second one's device, and a chat
-    // message from the first reaches them all.
+    // Two players in a duel: the first stream listens on the second one's device, and a chat
+    // message from the first reaches it; every other stream is a device of its own (a
+    // registration holds two streams at most).
     auto c = makeClient(port, ca);
     const std::string a = "many-a", b = "many-b";
     for (const auto& t : {a, b}) c->Post("/guest/login", json{{"firebase_token", t}}.dump(), "application/json");
@@ -601,19 +603,34 @@ void manyConnections(const Settings& s, const Process& server, const std::string
             char go = 0;
             return ::read(toChild[0], &go, 1) == 1;
         };
+        std::vector<std::string> requests{"GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n"};
+        auto registrar = makeClient(port, ca);
+        for (size_t i = 1; i < n; ++i) {
+            const auto r = registrar->Post(
+                "/push/register", json{{"app_instance_id", "bench-device-" + std::to_string(i)}}.dump(), "application/json");
+            const std::string token = r && r->status == 200 ? json::parse(r->body).value("token", "") : "";
+            requests.push_back("GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + token + "\r\n\r\n");
+        }
+        registrar.reset();
         std::vector<Conn> streams(n);
         auto t = Steady::now();
-        openAll(streams, port, tls, "GET /push/stream HTTP/1.1\r\nHost: x\r\npush_token: " + pushToken + "\r\n\r\n");
+        openAll(streams, port, tls, requests);
         size_t open = 0;
         for (auto& k : streams) open += k.readUntil(": connected");
         report(static_cast<double>(open), msSince(t));
         if (awaitParent()) {  // the push is on its way
             t = Steady::now();
-            size_t delivered = 0;
-            for (auto& k : streams) delivered += k.readUntil("\"type\":\"wrote\"");
-            report(static_cast<double>(delivered), msSince(t));
+            const bool delivered = streams[0].readUntil("\"type\":\"wrote\"");
+            report(delivered ? 1 : 0, msSince(t));
         }
-        awaitParent();  // until the server's memory is read
+        awaitParent();  // the server's memory is read
+        // Still open: the server has not closed it (no end of stream waiting to be read).
+        size_t still = 0;
+        for (auto& k : streams) {
+            pollfd p{k.fd, POLLRDHUP, 0};
+            still += k.fd >= 0 && ::poll(&p, 1, 0) == 0;
+        }
+        report(static_cast<double>(still), 0);
         for (auto& k : streams) k.close();
         ::_exit(0);
     }
@@ -631,7 +648,7 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     const std::string request =
         "GET /players/infos HTTP/1.1\r\nHost: x\r\nlanguage: en\r\naccess_token: " + a + "\r\n\r\n";
     auto t = Steady::now();
-    openAll(conns, port, tls, request);
+    openAll(conns, port, tls, {request});
     size_t answered = 0;
     for (auto& k : conns) answered += k.readReply();
     fmt::print("{:<36} {:<5} connections={} answered={} in {:.0f}ms (connect and first round)\n",
@@ -653,7 +670,7 @@ void manyConnections(const Settings& s, const Process& server, const std::string
     tell();
     c->Post("/chat", headers(a), json{{"game_session_id", sid}, {"text", "hello all"}}.dump(), "application/json");
     const auto [delivered, deliveredMs] = heard();
-    fmt::print("{:<36} {:<5} streams={} delivered={} in {:.0f}ms\n", "one push to every stream", transport, n,
+    fmt::print("{:<36} {:<5} delivered={} in {:.0f}ms, every stream open\n", "a push to one stream", transport,
                delivered, deliveredMs);
 
     const auto [rss, hwm] = server.memory();
@@ -662,8 +679,11 @@ void manyConnections(const Settings& s, const Process& server, const std::string
         "MiB)\n",
         "server memory", transport, rss, n, n, rss0, hwm);
     std::fflush(stdout);
-    for (auto& k : conns) k.close();
     tell();
+    const auto [still, unused] = heard();
+    fmt::print("{:<36} {:<5} streams={} still open at the end\n", "push streams", transport, still);
+    (void)unused;
+    for (auto& k : conns) k.close();
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(toChild[1]);
