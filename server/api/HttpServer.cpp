@@ -383,7 +383,13 @@ private:
         if (!core_.workers) return send(dispatch());
         // What memory can answer goes out from here: the hop to a worker and back costs more
         // than such a call.
-        if (auto quick = core_.router.dispatchQuick(request_)) return send(std::move(*quick));
+        std::optional<Reply> quick;
+        try {
+            quick = core_.router.dispatchQuick(request_);
+        } catch (const std::exception&) {
+            // The worker's dispatch answers it (and logs what went wrong).
+        }
+        if (quick) return send(std::move(*quick));
         net::post(*core_.workers, [self = this->shared_from_this()] {
             Reply reply = self->dispatch();
             net::post(self->stream_.get_executor(),
