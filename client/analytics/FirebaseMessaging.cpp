@@ -114,7 +114,7 @@ void FirebaseManager::postEvent(const char* path) {
     // The post belongs to the long-lived service, so it outlives the screen that sent it.
     startRoutine(NetworkManager::PostRequest(path, "{}", [path](const engine::WebRequest& r) {
         // The reply is only logged, on failure and on success alike.
-        if (!Reply::failed(path, r)) engine::Log::info("{}: {}", path, r.body());
+        if (!Reply::failed(path, r)) engine::Log::info("{}: {}", path, engine::Log::excerpt(r.body()));
     }));
 }
 

@@ -98,7 +98,7 @@ void GameManager::Create(orvanel::GameRequest gameRequest, SessionCallback callb
                                              [this, callback = std::move(callback)](const engine::WebRequest& r) {
                                                  orvanel::GameSession session;
                                                  if (!takeSession(r, "games/create", session)) return;
-                                                 Log::info("games/create: {}", r.body());
+                                                 Log::info("games/create: {}", Log::excerpt(r.body()));
                                                  GameSession = std::move(session);
                                                  adoptOwnPlayer();
                                                  if (callback) callback(GameSession);
@@ -116,7 +116,7 @@ void GameManager::AnswerQuestion(orvanel::GameResultRequest answer, SessionCallb
                 Log::info("games/response: a game of the reply has no score; the session is kept: {}", r.body());
                 return;
             }
-            Log::info("Logging gameSession: {}", r.body());
+            Log::info("Logging gameSession: {}", Log::excerpt(r.body()));
             GameSession = std::move(session);
             adoptOwnPlayer();
             if (callback) callback(GameSession);
@@ -129,7 +129,7 @@ void GameManager::GetQuestion(QuestionCallback callback) {
         path, Reply::to<Question>(
                   path,
                   [callback = std::move(callback)](Question question, const engine::WebRequest& r) {
-                      Log::info("Logging question: {}", r.body());
+                      Log::info("Logging question: {}", Log::excerpt(r.body()));
                       if (callback) callback(question);
                   },
                   {}, Reply::FailureLine::Bare)));
@@ -141,7 +141,7 @@ void GameManager::GetGames(SessionsCallback callback) {
         Reply::to<std::vector<orvanel::GameSession>>(
             "games",
             [callback = std::move(callback)](std::vector<orvanel::GameSession> sessions, const engine::WebRequest& r) {
-                Log::info("/games: {}", r.body());
+                Log::info("/games: {}", Log::excerpt(r.body()));
                 if (callback) callback(sessions);
             },
             {}, Reply::FailureLine::Bare, Reply::ListForm::Wrapped)));
@@ -155,7 +155,7 @@ void GameManager::Poke(const Game& game, SessionCallback callback) {
         NetworkManager::GetRequest(path, [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
             orvanel::GameSession session;
             if (!takeSession(r, path, session)) return;
-            Log::info("Logging game session: {}", r.body());
+            Log::info("Logging game session: {}", Log::excerpt(r.body()));
             if (callback) callback(session);
         }));
 }
@@ -187,7 +187,7 @@ void GameManager::CreateMessage(MessageRequest message, SessionCallback callback
                                              [this, callback = std::move(callback)](const engine::WebRequest& r) {
                                                  orvanel::GameSession session;
                                                  if (!takeSession(r, "/chat", session)) return;
-                                                 Log::info("Logging gameSession: {}", r.body());
+                                                 Log::info("Logging gameSession: {}", Log::excerpt(r.body()));
                                                  GameSession = std::move(session);
                                                  if (callback) callback(GameSession);
                                              }));
@@ -200,7 +200,7 @@ void GameManager::UpdateSeen(int messageId, SessionCallback callback) {
                                              [this, path, callback = std::move(callback)](const engine::WebRequest& r) {
                                                  orvanel::GameSession session;
                                                  if (!takeSession(r, path, session)) return;
-                                                 Log::info("Logging gameSession: {}", r.body());
+                                                 Log::info("Logging gameSession: {}", Log::excerpt(r.body()));
                                                  GameSession = std::move(session);
                                                  if (callback) callback(GameSession);
                                              }));

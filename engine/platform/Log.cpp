@@ -117,6 +117,16 @@ void Log::removeSecret(std::string_view value) {
     if (it != s.secrets.end() && --it->uses <= 0) s.secrets.erase(it);
 }
 
+std::string Log::excerpt(std::string_view body, std::size_t keep) {
+    std::string clean = scrub(body);
+    if (clean.size() <= keep) return clean;
+    std::size_t cut = keep;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    const std::size_t total = clean.size();
+    clean.resize(cut);
+    return fmt::format("{}... ({} bytes in all)", clean, total);
+}
+
 std::string Log::scrub(std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);

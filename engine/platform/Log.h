@@ -48,6 +48,11 @@ public:
     static void removeSecret(std::string_view value);
     static std::string scrub(std::string_view text);
 
+    // A reply body fit for an info line: whole when short, otherwise its first `keep` bytes (cut
+    // on a character boundary) and its total length. Scrubbed before it is cut, so no part of a
+    // secret survives at the cut.
+    static std::string excerpt(std::string_view body, std::size_t keep = 2048);
+
     // The ring, oldest line first.
     static std::vector<LogLine> recent();
     static void clearRecent();

@@ -89,6 +89,27 @@ TEST_F(LogTest, ScrubsEveryRegisteredValue) {
     EXPECT_EQ(Log::scrub("s3cr3t-AAA"), "s3cr3t-AAA");
 }
 
+// A long reply keeps its head and its length; a cut never splits a character, and a secret
+// straddling the cut is scrubbed whole rather than half shown.
+TEST_F(LogTest, ExcerptBoundsLongRepliesWithoutSplittingCharactersOrSecrets) {
+    Log::addSecret("tok-ABCDEFGH");
+    struct Case {
+        std::string in;
+        std::size_t keep;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"short", 8, "short"},
+        {"exactly8", 8, "exactly8"},
+        {"0123456789", 4, "0123... (10 bytes in all)"},
+        {"ab\xC3\xA9" "cd", 3, "ab... (6 bytes in all)"},  // the cut would fall inside the two bytes of an accent
+        {"{\"t\":\"tok-ABCDEFGH\",\"x\":1}", 10, "{\"t\":\"***\"... (17 bytes in all)"},
+        {"", 4, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Log::excerpt(c.in, c.keep), c.out) << c.in;
+    Log::removeSecret("tok-ABCDEFGH");
+}
+
 TEST_F(LogTest, SecretValuesAreCountedSoOneRemovalKeepsAnotherOwnersValue) {
     Log::addSecret("shared-value-1");
     Log::addSecret("shared-value-1");
