@@ -129,6 +129,7 @@ private:
     void pumpWindowEvents();
     void drawTree(Node& node, float parentAlpha);
     void recordFrame();
+    bool hidesScenesBelow(Scene& scene);
     void checkUnchangedFrame();
     void loadSliceManifests();
     void trace();

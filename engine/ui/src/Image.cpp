@@ -6,6 +6,7 @@
 #include "engine/core/Redraw.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/render/Renderer.h"
+#include "engine/ui/src/RenderData.h"
 
 namespace engine {
 
@@ -195,6 +196,31 @@ void Image::draw(DrawContext& ctx) {
         }
     }
     ctx.mesh.draw(ctx.renderer, tex);
+}
+
+bool Image::coversOpaquely(DrawContext& ctx, const PixelRect& area) {
+    if (imageType_ != ImageType::Simple || preserveAspect_) return false;
+    const Rect r = rect().rect();
+    if (r.width <= 0.f || r.height <= 0.f) return false;
+    Color c = drawColor(ctx);
+    for (const char* key : {"_Color", "_Main Color"})
+        if (material_.hasColor(key)) c.a *= material_.getColor(key).a;
+    if (c.a < 1.f) return false;
+    const Affine2& m = ctx.toPixels;
+    if (m.b != 0.f || m.c != 0.f) return false;  // turned: its corners are not where the box's are
+    const Vec2 p0 = m.apply({r.x, r.y});
+    const Vec2 p1 = m.apply({r.xMax(), r.yMax()});
+    if (std::min(p0.x, p1.x) > static_cast<float>(area.x) || std::min(p0.y, p1.y) > static_cast<float>(area.y) ||
+        std::max(p0.x, p1.x) < static_cast<float>(area.x + area.w) ||
+        std::max(p0.y, p1.y) < static_cast<float>(area.y + area.h))
+        return false;
+    const SpritePtr& s = resolvedSprite();
+    if (!s) return true;  // a plain rectangle of an opaque colour
+    // The texture it is about to be drawn with: asking for it makes nothing that drawing would not.
+    const float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    const float sy = std::sqrt(m.c * m.c + m.d * m.d);
+    const Renderer::Texture* tex = ctx.renderer.spriteTexture(*s, r.width * sx, r.height * sy);
+    return tex && tex->opaque;
 }
 
 void Image::layoutSizes(LayoutSizes& sizes) {

@@ -291,7 +291,37 @@ void UiSystem::recordFrame() {
     renderer_->beginFrame(options_.clearColor);
     stats_.drawnGraphics = 0;
     ++stats_.recordedFrames;
-    for (Scene* s : scenesInOrder()) drawTree(s->root(), 1.f);
+    const std::vector<Scene*>& scenes = scenesInOrder();
+    // A scene opening over the whole screen on an opaque background (a full-screen page over the
+    // one it came from) hides the scenes below it: they are not drawn, nor their pictures and
+    // texts rasterised for a frame that cannot show them.
+    std::size_t first = 0;
+    for (std::size_t i = scenes.size(); i-- > 1;) {
+        if (hidesScenesBelow(*scenes[i])) {
+            first = i;
+            break;
+        }
+    }
+    for (std::size_t i = first; i < scenes.size(); ++i) drawTree(scenes[i]->root(), 1.f);
+}
+
+bool UiSystem::hidesScenesBelow(Scene& scene) {
+    Node& root = scene.root();
+    const float rootAlpha = root.alpha();
+    const PixelRect screen{0, 0, renderer_->width(), renderer_->height()};
+    for (std::size_t i = 0; i < root.childCount(); ++i) {
+        Node& node = root.child(i);
+        if (!node.activeInHierarchy()) continue;
+        const float alpha = rootAlpha * node.alpha();
+        if (alpha < 1.f) continue;
+        DrawContext ctx{*renderer_, *this, canvasToPixels() * node.rect().worldMatrix(), alpha, pixelScale(), mesh_};
+        for (std::size_t k = 0; k < node.componentCount(); ++k) {
+            Component& c = node.component(k);
+            if (!c.enabled() || c.isDestroyed()) continue;
+            if (auto* image = dynamic_cast<Image*>(&c); image && image->coversOpaquely(ctx, screen)) return true;
+        }
+    }
+    return false;
 }
 
 void UiSystem::drawNow() {

@@ -51,6 +51,10 @@ public:
     }
 
     void draw(DrawContext& ctx) override;
+    // Whether drawing it would paint every pixel of `area` with fully opaque colour: a plain
+    // stretched picture (or a plain rectangle), upright, with opaque texels and colour. What is
+    // drawn before it there cannot show.
+    bool coversOpaquely(DrawContext& ctx, const PixelRect& area);
     void layoutSizes(LayoutSizes& sizes) override;
 
 private:

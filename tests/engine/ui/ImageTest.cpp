@@ -95,5 +95,54 @@ TEST(Images, RadialFillOfAnImageFollowsItsAmount) {
     }
 }
 
+// A scene over the whole screen on an opaque picture hides the scenes below it: they are not
+// drawn at all. Anything that lets them show through (alpha, a gap, transparent texels, a turn)
+// keeps them drawn, and the picture is the same either way.
+TEST(Images, AnOpaqueFullScreenSceneHidesTheScenesBelow) {
+    constexpr const char* kHoles =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
+        R"(<rect x="0" y="0" width="10" height="10" fill="#00ff00"/></svg>)";
+    constexpr const char* kCover = R"({"name": "Cover", "rect": {"anchor": "stretch", "size": [0, 0]},
+        "components": [{"type": "Image", "color": "#00ff00"}]})";
+    TestApp app;
+    Node& below = test::showLayout(kPicture, "Below");
+    below.findChild("Picture")->getComponent<Image>()->setColor(Color::rgba8(255, 0, 0));
+    auto coverLayout = Layout::fromText("test/Over", kCover);
+    ASSERT_TRUE(coverLayout);
+    Node& cover = SceneManager::createScene("Over", LoadMode::Additive).addRoot(coverLayout->build());
+    test::settle(app);
+    auto* image = cover.getComponent<Image>();
+    const struct {
+        const char* what;
+        Color color;
+        const char* svg;
+        Vec2 inset;
+        float turn;
+        bool hides;
+    } cases[] = {
+        {"an opaque colour", Color::rgba8(0, 255, 0), nullptr, {}, 0.f, true},
+        {"an opaque picture", Color::white(), kHalves, {}, 0.f, true},
+        {"a translucent colour", Color::rgba8(0, 255, 0, 200), nullptr, {}, 0.f, false},
+        {"a picture with transparent texels", Color::white(), kHoles, {}, 0.f, false},
+        {"a gap at the edge", Color::rgba8(0, 255, 0), nullptr, {-20.f, 0.f}, 0.f, false},
+        {"a turned cover", Color::rgba8(0, 255, 0), nullptr, {}, 10.f, false},
+    };
+    for (const auto& c : cases) {
+        image->setColor(c.color);
+        image->setSprite(c.svg ? Sprite::fromBytes(std::string_view(c.svg), std::string("test/") + c.what)
+                               : SpritePtr{});
+        cover.rect().setSizeDelta(c.inset);
+        cover.rect().setRotationZ(c.turn);
+        test::settle(app);
+        const Pixel seen = drawnAt(100, 100);
+        EXPECT_EQ(UiSystem::get().stats().drawnGraphics, c.hides ? 1 : 2) << c.what;
+        if (c.hides) {
+            EXPECT_EQ(seen.r, 0) << c.what;
+        } else if (c.color.a < 1.f) {
+            EXPECT_GT(seen.r, 0) << c.what << ": the picture below shows through";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine
