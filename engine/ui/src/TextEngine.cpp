@@ -25,6 +25,10 @@ TextRun::~TextRun() = default;
 namespace {
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr std::size_t kCacheSoftLimit = 4096;
+// Pixels of cached runs past which the runs no text shows any more are dropped when a new one is
+// made: a closed page's long texts (a list of questions) held their pictures, at four bytes a
+// pixel twice over (the glyphs and their texture), into the next page's peak.
+constexpr long kCachePixelsSoftLimit = 256 * 1024;
 
 struct Range {
     std::size_t begin;
@@ -37,6 +41,7 @@ struct TextEngine::Impl {
     std::vector<std::string> dirs;
     std::map<std::pair<std::string, int>, sdl::Font> fonts;
     std::unordered_map<std::string, std::shared_ptr<TextRun>> runs;
+    long runPixels = 0;  // of every cached run
     std::map<std::string, std::string, std::less<>> paths;
     std::vector<Range> ranges;
     std::string scratch;
@@ -121,14 +126,22 @@ struct TextEngine::Impl {
         auto r = std::make_shared<TextRun>(scratch, path, px, s->w, s->h);
         r->data().surface = std::move(s);
         if (runs.size() > kCacheSoftLimit) trim(kCacheSoftLimit / 2);
+        if (runPixels > kCachePixelsSoftLimit) trim(0);
         runs.emplace(key, r);
+        runPixels += pixels(*r);
         return r;
     }
 
+    static long pixels(const TextRun& r) { return static_cast<long>(r.pixelWidth()) * r.pixelHeight(); }
+
     void trim(std::size_t keep) {
         for (auto it = runs.begin(); it != runs.end() && runs.size() > keep;) {
-            if (it->second.use_count() == 1) it = runs.erase(it);
-            else ++it;
+            if (it->second.use_count() == 1) {
+                runPixels -= pixels(*it->second);
+                it = runs.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 };

@@ -388,6 +388,29 @@ TEST(Text, RunsAreSharedByContentAndStyle) {
     EXPECT_NE(a.lines[0].run, b.lines[0].run);
 }
 
+// Runs a closed page left behind are dropped once the cache holds many pixels, never one a text
+// still shows; below that they stay for the next page that shows the same text.
+TEST(Text, RunsNothingShowsAreDroppedOnceTheCacheIsLarge) {
+    TextEngine text(test::fontDirs());
+    TextStyle style;
+    style.size = 40;
+    TextLayout shown, page;
+    text.layout("Kept on screen", style, 0, 0, 1.f, shown);
+    text.layout("A short line", style, 0, 0, 1.f, page);
+    page = {};
+    EXPECT_EQ(text.cachedRuns(), 2u) << "a few small runs stay cached";
+    // Pages of long lines (well over a thousand pixels wide each) open and close.
+    for (int i = 0; i < 40; ++i) {
+        TextLayout line;
+        text.layout(std::string(80, static_cast<char>('!' + i)), style, 0, 0, 1.f, line);
+    }
+    EXPECT_LT(text.cachedRuns(), 12u) << "the long runs nothing shows are not all kept";
+    TextLayout again;
+    text.layout("Kept on screen", style, 0, 0, 1.f, again);
+    ASSERT_EQ(again.lines.size(), 1u);
+    EXPECT_EQ(again.lines[0].run, shown.lines[0].run);
+}
+
 TEST_F(Offscreen, TextIsTintedByVertexColour) {
     TextEngine text(test::fontDirs());
     TextStyle style;
