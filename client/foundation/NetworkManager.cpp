@@ -1,6 +1,9 @@
 #include "client/foundation/NetworkManager.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "client/foundation/AccessToken.h"
@@ -144,15 +147,82 @@ engine::Routine NetworkManager::DeleteRequest(std::string path, std::string body
     co_await SendRequest(makeRequest(engine::HttpMethod::Delete, path, std::move(body)), std::move(callback));
 }
 
+namespace {
+
+// Pictures by URL: a list of a hundred duels shows a score of distinct avatars. One request goes
+// out per URL at a time, and every image showing a picture shares its one decoded sprite (and so
+// its rasters); an entry lives as long as something shows its picture. Main thread only.
+struct CachedPicture {
+    std::weak_ptr<engine::Sprite> sprite;
+    std::shared_ptr<engine::WebRequest> reply;  // the finished request that brought it
+    std::weak_ptr<engine::WebRequest> fetching;
+};
+
+std::unordered_map<std::string, CachedPicture>& pictures() {
+    static std::unordered_map<std::string, CachedPicture> cache;
+    return cache;
+}
+
+void forgetUnshownPictures() {
+    std::erase_if(pictures(), [](const auto& entry) {
+        return entry.second.sprite.expired() && entry.second.fetching.expired();
+    });
+}
+
+}  // namespace
+
+// What the cache has for a URL: the picture shown somewhere, or another asker's request to wait
+// for, or neither.
+struct PictureLookup {
+    engine::SpritePtr picture;
+    std::shared_ptr<engine::WebRequest> reply;
+    std::weak_ptr<engine::WebRequest> fetching;
+};
+
+static PictureLookup lookUpPicture(const std::string& url) {
+    PictureLookup found;
+    auto it = pictures().find(url);
+    if (it == pictures().end()) return found;
+    found.picture = it->second.sprite.lock();
+    if (found.picture) found.reply = it->second.reply;
+    else found.fetching = it->second.fetching;
+    return found;
+}
+
 engine::Routine NetworkManager::ImageRequest(std::string url, ImageCallback callback) {
+    for (PictureLookup found = lookUpPicture(url);; found = lookUpPicture(url)) {
+        if (found.picture) {
+            if (callback) callback(*found.reply, found.picture);
+            co_return;
+        }
+        if (found.fetching.expired()) break;
+        // Another image asked for it first: wait for that reply rather than its request (a
+        // waiter that stops aborts what it waits on, and that one is not ours). Then looked up
+        // again: the picture, another asker's request (that one failed or stopped and someone
+        // asked again), or nothing, and then we ask ourselves.
+        std::function<bool()> landed = [fetching = found.fetching] {
+            const auto r = fetching.lock();
+            return !r || r->isDone();
+        };
+        co_await engine::waitUntil(std::move(landed));
+        // The asker stores the picture when it next runs, which may be after us.
+        co_await engine::nextFrame();
+        if (const PictureLookup now = lookUpPicture(url);
+            !now.picture && !now.fetching.owner_before(found.fetching) && !found.fetching.owner_before(now.fetching))
+            break;  // still that request, done: it came to nothing
+    }
+    forgetUnshownPictures();
     engine::HttpRequest request;
     request.method = engine::HttpMethod::Get;
-    request.url = std::move(url);
+    request.url = url;
     request.image = true;
     std::shared_ptr<engine::WebRequest> web = engine::Http::send(std::move(request));
+    pictures()[url].fetching = web;
     co_await web;
     engine::SpritePtr picture;
     if (!web->failed()) picture = engine::Sprite::fromBytes(web->body(), web->url());
+    if (picture) pictures()[url] = {picture, web, {}};
+    else pictures().erase(url);
     if (callback) callback(*web, picture);
 }
 

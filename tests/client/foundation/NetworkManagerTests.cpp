@@ -233,6 +233,62 @@ TEST(NetworkManager, ImageRequestsGoOutUnchangedWithoutHeaders) {
     EXPECT_FALSE(broken.sprite);
 }
 
+// Images asking for one URL at once share one request and one decoded picture; a picture nothing
+// shows any more is fetched again; the first asker closing does not fail the others.
+TEST(NetworkManager, OnePictureRequestPerUrlAndOneSpriteShared) {
+    ClientTestEnv env;
+    auto& screen = env.app.openScreen<Screen>();
+    const std::string url = "https://pictures.test/static/avatars/shared.svg";
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="4" height="2" fill="red"/></svg>)";
+    auto& reply = env.transport.reply("GET", url, 200, svg);
+    reply.delayPolls = 3;
+    reply.sticky = true;
+    std::vector<engine::SpritePtr> got(3);
+    auto keep = [&](std::size_t i) {
+        return [&got, i](const engine::WebRequest&, const engine::SpritePtr& s) { got[i] = s; };
+    };
+    auto sentFor = [&] {
+        std::size_t n = 0;
+        for (const auto& r : env.transport.requests()) n += r.url == url;
+        return n;
+    };
+    for (std::size_t i = 0; i < got.size(); ++i) screen.startRoutine(NetworkManager::ImageRequest(url, keep(i)));
+    env.app.stepUntilIdle();
+    env.app.step(2);  // the ones that waited take the picture on a later frame
+    EXPECT_EQ(sentFor(), 1u);
+    ASSERT_TRUE(got[0]);
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(got[2], got[0]);
+
+    // Shown somewhere still: no request at all.
+    engine::SpritePtr again;
+    screen.startRoutine(NetworkManager::ImageRequest(
+        url, [&](const engine::WebRequest& r, const engine::SpritePtr& s) {
+            EXPECT_FALSE(r.failed());
+            again = s;
+        }));
+    env.app.stepUntilIdle();
+    EXPECT_EQ(sentFor(), 1u);
+    EXPECT_EQ(again, got[0]);
+
+    // Shown nowhere: asked again. The first asker stops while the others wait on it.
+    got.assign(3, nullptr);
+    again.reset();
+    engine::RoutineHandle first = screen.startRoutine(NetworkManager::ImageRequest(url, keep(0)));
+    screen.startRoutine(NetworkManager::ImageRequest(url, keep(1)));
+    screen.startRoutine(NetworkManager::ImageRequest(url, keep(2)));
+    env.app.step(1);
+    screen.stopRoutine(first);
+    env.app.step(2);  // the waiters see the reply will not come and ask themselves
+    env.app.stepUntilIdle();
+    env.app.step(2);
+    EXPECT_FALSE(got[0]);
+    ASSERT_TRUE(got[1]);
+    EXPECT_EQ(got[2], got[1]);
+    EXPECT_EQ(sentFor(), 3u) << "the stopped one's, then one for the two left";
+}
+
 TEST(NetworkManager, AClosedScreenIsNeverCalledBack) {
     ClientTestEnv env;
     auto& screen = env.app.openScreen<Screen>("HomeScene");
