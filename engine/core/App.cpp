@@ -481,6 +481,7 @@ int App::run() {
     while (!rt.quit) {
         const double started = rt.clock->now();
         frame();
+        if (rt.quit) break;  // no pause for a frame that will never start
         if (!rt.simulated && rt.config.targetFrameRate > 0.f)
             rt.clock->sleepUntil(started + 1.0 / rt.config.targetFrameRate);
         else if (rt.simulated && Http::transport().inFlight() > 0)

@@ -231,4 +231,32 @@ TEST(App, FastClockRunsUntilQuitAndBroadcastsIt) {
     EXPECT_EQ(second.run(), 0);
 }
 
+
+// On the real clock run() waits between frames to keep the frame rate, but not after the frame
+// that asked to quit: exit follows at once.
+TEST(App, PacedRunDoesNotWaitAfterTheFrameThatQuits) {
+    struct CountingClock final : engine::Clock {
+        double t = 0.0;
+        int sleeps = 0;
+        double now() override { return t; }
+        void sleepUntil(double until) override {
+            ++sleeps;
+            if (until > t) t = until;
+        }
+    };
+    struct QuitOnThird : engine::Component {
+        int frames = 0;
+        void update(float) override {
+            if (++frames == 3) engine::App::get().requestQuit();
+        }
+    };
+    auto clock = std::make_shared<CountingClock>();
+    engine::AppConfig config;
+    config.clock = clock;
+    config.targetFrameRate = 60.f;
+    engine::App app(config);
+    engine::SceneManager::createScene("S").createRoot("Q").addComponent<QuitOnThird>();
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(clock->sleeps, 2) << "a wait after each of the first two frames only";
+}
 }  // namespace
