@@ -100,6 +100,10 @@ private:
         if (frames < c.frames_.load()) c.nextAt_ = kBackground;  // the WAL started over
         c.frames_ = frames;
         if (frames >= kInline) {
+            // Waits for a pass the thread is running: a checkpoint started beside it would find
+            // the checkpoint lock taken and give up, and the WAL would go on growing for as long
+            // as that pass runs (a starved thread on a busy machine).
+            std::lock_guard<std::mutex> pass(c.pass_);
             sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } else if (frames >= c.nextAt_.load() && !c.wanted_.exchange(true)) {
             std::lock_guard<std::mutex> lock(c.mutex_);
@@ -118,7 +122,10 @@ private:
             // a page written by every commit again each time.
             nextAt_ = frames_.load() + kBackground;
             // Busy (another process's checkpoint, say) is no failure: the next commit asks again.
-            sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard<std::mutex> pass(pass_);
+                sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             wanted_ = false;
             lock.lock();
         }
@@ -128,6 +135,7 @@ private:
     SqliteDatabase db_;
     std::thread thread_;
     std::mutex mutex_;
+    std::mutex pass_;  // held for a checkpoint, by the thread or by the commit past kInline
     std::condition_variable wake_;
     std::atomic<bool> wanted_{false};
     std::atomic<int> frames_{0};              // in the WAL after the last commit
