@@ -53,7 +53,6 @@ public:
     virtual std::set<Id> seenIn(Id playerId, const std::string& category) = 0;
     virtual void clearSeen(Id playerId, const std::string& category) = 0;
     virtual void recordStat(Id questionId, bool right) = 0;
-    virtual QuestionStat stat(Id questionId) = 0;
 
     // Chat
     virtual Id insertMessage(const MessageRow& row) = 0;

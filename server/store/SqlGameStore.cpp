@@ -146,18 +146,6 @@ void SqlStore::recordStat(Id questionId, bool right) {
         questionId, right ? 1 : 0);
 }
 
-QuestionStat SqlStore::stat(Id questionId) {
-    Conn c(*this);
-    QuestionStat out;
-    c->each(
-        "SELECT asked, right_answers FROM question_stats WHERE question_id=?",
-        [&](const SqlRow& r) {
-            out = {r.int32(0), r.int32(1)};
-        },
-        questionId);
-    return out;
-}
-
 Id SqlStore::insertMessage(const MessageRow& row) {
     Conn c(*this);
     return messagesTable().insert(*c, row);

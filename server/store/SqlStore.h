@@ -55,7 +55,6 @@ public:
     std::set<Id> seenIn(Id playerId, const std::string& category) override;
     void clearSeen(Id playerId, const std::string& category) override;
     void recordStat(Id questionId, bool right) override;
-    QuestionStat stat(Id questionId) override;
     Id insertMessage(const MessageRow& row) override;
     std::vector<MessageRow> messagesOf(Id sessionId) override;
     std::optional<MessageRow> findMessage(Id id) override;
