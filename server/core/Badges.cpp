@@ -103,44 +103,51 @@ int Badges::percent(int count, int target) {
 }
 
 std::vector<int> Badges::counts(const PlayerRow& row) {
-    Facts f;
-    f.row = row;
+    std::vector<int> out;
+    store_.transaction([&] { out = counts(row, readFacts(row)); });
+    return out;
+}
+
+BadgeFacts Badges::readFacts(const PlayerRow& row) {
     static const std::vector<std::string> videoKinds(std::begin(rewards::kVideoCredits),
                                                      std::end(rewards::kVideoCredits));
-    f.c = store_.badgeCounters(row.id, videoKinds);
+    return store_.badgeFacts(row.id, videoKinds);
+}
+
+std::vector<int> Badges::counts(const PlayerRow& row, const BadgeFacts& facts) {
+    Facts f;
+    f.row = row;
+    f.c = facts.counters;
     // Answers are tallied as they come, so a long history costs nothing here.
-    store_.transaction([&] {
-        AnswerTallyRow t = store_.answerTallyOf(row.id);
-        const auto fresh = store_.answersOfPlayerAfter(row.id, t.mark);
-        std::set<Id> duelGames;
-        std::set<std::string> changed;  // the categories whose count moved: only those are written
-        for (const auto& a : fresh) {
-            if (a.correct) {
-                t.right += 1;
-                if (const BankQuestion* q = bank_.byNumber(a.questionId)) {
-                    t.rightIn[q->category] += 1;
-                    changed.insert(q->category);
-                }
-            }
-            if (a.duel) duelGames.insert(a.gameId);
-            t.mark = a.id;
-        }
-        for (Id g : duelGames) {
-            int run = 0;
-            for (const auto& a : store_.answersOfGame(g)) {
-                run = a.correct ? run + 1 : 0;  // a wrong answer ends the turn
-                t.bestTurnRun = std::max(t.bestTurnRun, run);
+    AnswerTallyRow t = facts.tally;
+    std::set<Id> duelGames;
+    std::set<std::string> changed;  // the categories whose count moved: only those are written
+    for (const auto& a : facts.fresh) {
+        if (a.correct) {
+            t.right += 1;
+            if (const BankQuestion* q = bank_.byNumber(a.questionId)) {
+                t.rightIn[q->category] += 1;
+                changed.insert(q->category);
             }
         }
-        if (!fresh.empty()) store_.putAnswerTally(row.id, t, changed);
-        f.right = t.right;
-        f.rightIn = t.rightIn;
-        f.bestTurnRun = t.bestTurnRun;
-    });
-    f.bestWinRun = longestRun(store_.duelResults(row.id));
+        if (a.duel) duelGames.insert(a.gameId);
+        t.mark = a.id;
+    }
+    for (Id g : duelGames) {
+        int run = 0;
+        for (const auto& a : store_.answersOfGame(g)) {
+            run = a.correct ? run + 1 : 0;  // a wrong answer ends the turn
+            t.bestTurnRun = std::max(t.bestTurnRun, run);
+        }
+    }
+    if (!facts.fresh.empty()) store_.putAnswerTally(row.id, t, changed);
+    f.right = t.right;
+    f.rightIn = t.rightIn;
+    f.bestTurnRun = t.bestTurnRun;
+    f.bestWinRun = longestRun(facts.duelResults);
     long long previous = 0;
     int days = 0;
-    for (long long day : store_.claimDays(row.id)) {
+    for (long long day : facts.claimDays) {
         days = day == previous + 1 ? days + 1 : 1;
         previous = day;
         f.bestClaimRun = std::max(f.bestClaimRun, days);
@@ -151,11 +158,15 @@ std::vector<int> Badges::counts(const PlayerRow& row) {
     return out;
 }
 
-void Badges::refresh(const PlayerRow& row) {
-    const std::vector<int> done = counts(row);
+Badges::Refreshed Badges::refresh(const PlayerRow& row) {
+    Refreshed out;
     store_.transaction([&] {
-        std::map<std::string, BadgeRow> stored;
-        for (auto& b : store_.badges(row.id)) stored[b.badgeId] = b;
+        BadgeFacts facts = readFacts(row);
+        const std::vector<int> done = counts(row, facts);
+        // The rows as the store keeps them, in their order; a badge without a row gets one at the end.
+        out.badges = std::move(facts.badges);
+        std::map<std::string, size_t> stored;
+        for (size_t i = 0; i < out.badges.size(); ++i) stored.emplace(out.badges[i].badgeId, i);
         const auto& list = rules();
         for (size_t i = 0; i < list.size(); ++i) {
             BadgeRow next;
@@ -164,14 +175,21 @@ void Badges::refresh(const PlayerRow& row) {
             next.available = done[i] >= list[i].target;
             const auto it = stored.find(next.badgeId);
             if (it != stored.end()) {
-                next.seen = it->second.seen;
-                next.available = next.available || it->second.available;
-                next.percent = std::max(next.percent, it->second.percent);
-                if (next.available == it->second.available && next.percent == it->second.percent) continue;
+                BadgeRow& was = out.badges[it->second];
+                next.seen = was.seen;
+                next.available = next.available || was.available;
+                next.percent = std::max(next.percent, was.percent);
+                if (next.available == was.available && next.percent == was.percent) continue;
+                was = next;
+            } else {
+                stored.emplace(next.badgeId, out.badges.size());
+                out.badges.push_back(next);
             }
             store_.putBadge(row.id, next);
         }
+        out.claimDays = std::move(facts.claimDays);
     });
+    return out;
 }
 
 void Badges::markFirstSeen(Id player) {

@@ -2,6 +2,7 @@
 // The badge catalogue and what earns each badge (the rules the client's badge texts
 // promise): a count per badge, a target, progress = min(100, 100 * count / target). Counts
 // come from the player's record and history and never go down; an earned badge stays earned.
+#include "server/store/ProgressRows.h"
 #include "server/store/Rows.h"
 
 #include <string>
@@ -25,14 +26,23 @@ public:
     static const std::vector<BadgeRule>& rules();
     // What the player has done towards each badge, in catalogue order.
     std::vector<int> counts(const PlayerRow& row);
+    // What a refresh leaves: the player's badge rows as the store now holds them (in the order
+    // `Store::badges` reads them), and the days the daily reward was claimed, ascending.
+    struct Refreshed {
+        std::vector<BadgeRow> badges;
+        std::vector<long long> claimDays;
+    };
     // Brings the player's badge rows up to date (one row per catalogue badge).
-    void refresh(const PlayerRow& row);
+    Refreshed refresh(const PlayerRow& row);
     // Marks the first badge of the player's list that is available and not seen as seen.
     void markFirstSeen(Id player);
 
     static int percent(int count, int target);
 
 private:
+    BadgeFacts readFacts(const PlayerRow& row);
+    std::vector<int> counts(const PlayerRow& row, const BadgeFacts& facts);
+
     Store& store_;
     const QuestionBank& bank_;
 };

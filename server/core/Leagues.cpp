@@ -36,7 +36,11 @@ int Leagues::newPoints(Id player, std::optional<Id> mark, Time cutoff) {
     }
     const auto [right, last] = store_.answersAfter(player, *mark, cutoff);
     if (last != *mark) store_.setLeagueAnswerMark(player, last);
-    int points = right * league::kPointsPerRight;
+    return right * league::kPointsPerRight + countDuels(player, cutoff);
+}
+
+int Leagues::countDuels(Id player, Time cutoff) {
+    int points = 0;
     for (const auto& d : store_.uncountedDuels(player, cutoff)) {
         store_.countDuel(player, d.sessionId);
         points += d.won ? league::kPointsPerWin : league::kPointsPerLoss;
@@ -70,23 +74,36 @@ void Leagues::rank(Id league) {
 void Leagues::settle(PlayerRow& row) {
     rolloverIfDue();
     store_.transaction([&] {
-        // The league columns, the league's existence and the answer mark in one read; the place
-        // is counted with the new points, so the standing is written once, and only when it moved.
-        const auto fresh = store_.leagueState(row.id);
+        // The league columns, the league's existence, the answer mark and the answers after it
+        // in one read; the place is counted with the new points, so the standing is written
+        // once, and only when it moved.
+        const Time cutoff = weekEnd();
+        const auto fresh = store_.leagueState(row.id, cutoff);
         if (!fresh) return;
         Id league = fresh->league;
         int exp = fresh->exp;
+        bool joined = false;
         bool changed = false;
         if (league == 0 || !fresh->leagueExists) {
             league = join(row.id, league::kMaxMembers);
             exp = 0;
-            changed = true;
-        } else if (const int points = newPoints(row.id, fresh->answerMark, weekEnd()); points > 0) {
-            exp += points;
-            changed = true;
+            joined = changed = true;
+        } else if (!fresh->answerMark) {
+            newPoints(row.id, std::nullopt, cutoff);  // marks from now on: no points yet
+        } else {
+            int points = fresh->rightAfterMark * league::kPointsPerRight;
+            if (fresh->lastAfterMark != *fresh->answerMark) store_.setLeagueAnswerMark(row.id, fresh->lastAfterMark);
+            if (fresh->uncountedDuels) points += countDuels(row.id, cutoff);
+            if (points > 0) {
+                exp += points;
+                changed = true;
+            }
         }
         const int place = store_.leaguePlace(row.id, league, exp);
-        if (changed || place != fresh->rank) store_.setLeagueStanding(row.id, league, exp, place);
+        if (joined)
+            store_.setLeagueStanding(row.id, league, exp, place);
+        else if (changed || place != fresh->rank)
+            store_.setLeaguePoints(row.id, exp, place);
         row.leagueId = static_cast<int>(league);
         row.leagueExp = exp;
         row.leagueRank = place;

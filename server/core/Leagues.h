@@ -58,6 +58,7 @@ private:
     Id join(Id player, int roomFor);
     int newPoints(Id player, Time cutoff);
     int newPoints(Id player, std::optional<Id> mark, Time cutoff);  // with the mark already read
+    int countDuels(Id player, Time cutoff);  // the finished duels not counted yet
     void rank(Id league);
 
     Store& store_;

@@ -354,7 +354,8 @@ PlayerView Players::view(PlayerRow row, bool self, const std::string& lang) {
 PlayerView Players::build(PlayerRow row, bool self, const std::string& lang) {
     const Time now = clock_.now();
     progression::settleLives(row, now);
-    if (self && selfViewHook_) selfViewHook_(row);
+    std::optional<std::vector<BadgeRow>> settledBadges;
+    if (self && selfViewHook_) settledBadges = selfViewHook_(row);
     PlayerView v;
     v.self = self;
     if (!self) row.email.reset();  // other players' addresses stay private
@@ -363,22 +364,28 @@ PlayerView Players::build(PlayerRow row, bool self, const std::string& lang) {
         auto n = countries_.name(*row.country, lang);
         if (!n.empty()) v.countryName = n;
     }
-    if (store_.isAdministrator(row.id)) v.roles.push_back("admin");
-    v.badges = store_.badges(row.id);
+    // The settling just wrote the badges it returns: no need to read them again.
+    v.badges = settledBadges ? std::move(*settledBadges) : store_.badges(row.id);
     const LevelInfo level = progression::levelOf(row.exp);
     v.level = level.level;
     v.nextLevelPercent = level.percent;
     v.nextLevelScore = level.nextScore;
     v.nextLivesDate = progression::nextLifeAt(row, now);
-    if (self) {  // one indexed count each; other players' records in lists go without
-        v.rank = store_.playersAhead(row.id, row.exp) + 1;
-        if (row.country && *row.country != "global")
-            v.countryRank = store_.playersAheadIn(*row.country, row.id, row.exp) + 1;
+    bool administrator = false;
+    if (self) {  // one indexed count each, in one statement; other players' records in lists go without
+        const bool ranked = row.country && *row.country != "global";
         const Time midnight = nextUtcMidnight(now);
-        v.christmasRemaining =
-            std::max(0, config_.christmasGamesPerDay - store_.soloGamesSince(row.id, "christmas", midnight - 86400));
+        const SelfCounts counts = store_.selfCounts(row.id, row.exp, ranked ? row.country : std::optional<std::string>(),
+                                                    "christmas", midnight - 86400);
+        administrator = counts.administrator;
+        v.rank = counts.ahead + 1;
+        if (ranked) v.countryRank = counts.aheadInCountry + 1;
+        v.christmasRemaining = std::max(0, config_.christmasGamesPerDay - counts.soloGames);
         if (v.christmasRemaining == 0) v.nextChristmasGame = midnight;
+    } else {
+        administrator = store_.isAdministrator(row.id);
     }
+    if (administrator) v.roles.push_back("admin");
     v.row = std::move(row);
     return v;
 }

@@ -78,7 +78,7 @@ public:
     static std::optional<std::string> cleanName(const std::string& raw);
     // Runs before the caller's own record is shown; it may bring league, badge and reward
     // columns up to date (in the store and in `row`).
-    void setSelfViewHook(std::function<void(PlayerRow&)> hook) { selfViewHook_ = std::move(hook); }
+    void setSelfViewHook(std::function<std::optional<std::vector<BadgeRow>>(PlayerRow&)> hook) { selfViewHook_ = std::move(hook); }
     // Runs once for each new guest, after its account was stored.
     void setNewGuestHook(std::function<void(Id)> hook) { newGuestHook_ = std::move(hook); }
 
@@ -91,7 +91,7 @@ private:
     const Config& config_;
     const Catalog& catalog_;
     const Countries& countries_;
-    std::function<void(PlayerRow&)> selfViewHook_;
+    std::function<std::optional<std::vector<BadgeRow>>(PlayerRow&)> selfViewHook_;
     std::function<void(Id)> newGuestHook_;
 
     // Token hash -> player, for tokens already seen: a token is never taken back nor moved to

@@ -95,9 +95,9 @@ PlayerView Rewards::credit(Id me, const std::string& identifier, int quantity, c
     return players_.view(me, true, lang);
 }
 
-void Rewards::settleDailyFlag(PlayerRow& row) {
+void Rewards::settleDailyFlag(PlayerRow& row, const std::vector<long long>& claimDays) {
     if (row.isBot()) return;
-    const bool available = !store_.dailyClaim(row.id, utcDay(clock_.now()));
+    const bool available = std::find(claimDays.begin(), claimDays.end(), utcDay(clock_.now())) == claimDays.end();
     if (available != row.availableReward) store_.setAvailableReward(row.id, available);
     row.availableReward = available;
 }

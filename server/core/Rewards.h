@@ -4,6 +4,7 @@
 #include "server/core/Views.h"
 
 #include <string>
+#include <vector>
 
 namespace quizserver {
 
@@ -45,8 +46,9 @@ public:
     // claim), "lives" 1 (once per 30 minutes, not beyond full lives); anything else is 400.
     PlayerView credit(Id me, const std::string& identifier, int quantity, const std::string& lang);
 
-    // availble_reward: true until today's reward is claimed.
-    void settleDailyFlag(PlayerRow& row);
+    // availble_reward: true until today's reward is claimed. `claimDays`: the days the player
+    // claimed it, as the store holds them.
+    void settleDailyFlag(PlayerRow& row, const std::vector<long long>& claimDays);
 
 private:
     Store& store_;

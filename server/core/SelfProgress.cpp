@@ -12,7 +12,7 @@ namespace quizserver {
 SelfProgress::SelfProgress(Store& store, const Clock& clock, Leagues& leagues, Rewards& rewards, Badges& badges)
     : store_(store), clock_(clock), leagues_(leagues), rewards_(rewards), badges_(badges) {}
 
-void SelfProgress::settle(PlayerRow& row) {
+std::optional<std::vector<BadgeRow>> SelfProgress::settle(PlayerRow& row) {
     // Taken before the work: a write of the work itself (or of anyone meanwhile) makes the
     // next call look again, which is harmless.
     const std::int64_t writes = store_.writeCount();
@@ -20,16 +20,18 @@ void SelfProgress::settle(PlayerRow& row) {
     if (leagues_.weekRunning()) {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = settled_.find(row.id);
-        if (it != settled_.end() && it->second.writes == writes && it->second.day == day) return;
+        if (it != settled_.end() && it->second.writes == writes && it->second.day == day) return std::nullopt;
     }
     leagues_.rolloverIfDue();
+    Badges::Refreshed badges;
     store_.transaction([&] {  // one transaction for the three
         leagues_.settle(row);
-        rewards_.settleDailyFlag(row);
-        badges_.refresh(row);
+        badges = badges_.refresh(row);
+        rewards_.settleDailyFlag(row, badges.claimDays);
     });
     std::lock_guard<std::mutex> lock(mutex_);
     settled_[row.id] = {writes, day};
+    return std::move(badges.badges);
 }
 
 }  // namespace quizserver

@@ -5,6 +5,8 @@
 #include "server/store/Rows.h"
 
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <unordered_map>
 
 namespace quizserver {
@@ -19,7 +21,9 @@ class SelfProgress {
 public:
     SelfProgress(Store& store, const Clock& clock, Leagues& leagues, Rewards& rewards, Badges& badges);
 
-    void settle(PlayerRow& row);
+    // The player's badge rows as the settling left them (as `Store::badges` would read them),
+    // none when it was skipped.
+    std::optional<std::vector<BadgeRow>> settle(PlayerRow& row);
 
 private:
     struct Mark {

@@ -29,7 +29,7 @@ Services::Services(Config cfg, Store& st, const Clock& clk, size_t maxPushStream
       welcome(store, clock, games) {
     // The caller's own record always shows current league points, the daily reward flag and
     // badge progress.
-    players.setSelfViewHook([this](PlayerRow& row) { selfProgress.settle(row); });
+    players.setSelfViewHook([this](PlayerRow& row) { return selfProgress.settle(row); });
     bankReport.loaded += proposals.restoreApproved();
     // The welcome duels are a nicety of the local world: a failure there never refuses a sign-in.
     if (config.welcomeDuels)

@@ -26,6 +26,10 @@ public:
     // descending, then id), among all players or those of `country`.
     virtual int playersAhead(Id id, int exp) = 0;
     virtual int playersAheadIn(const std::string& country, Id id, int exp) = 0;
+    // isAdministrator, playersAhead, playersAheadIn (when `country` is given) and the solo games
+    // of `category` created at or after `since`, in one read.
+    virtual SelfCounts selfCounts(Id id, int exp, const std::optional<std::string>& country,
+                                  const std::string& category, Time since) = 0;
     virtual void touchPlayer(Id id, Time when) = 0;
     // Humans active since `since`, excluding `except`.
     virtual std::vector<Id> activeHumans(Time since, Id except, int limit) = 0;

@@ -50,6 +50,11 @@ struct LeagueState {
     int previousRank = 0;
     int coins = 0;
     std::optional<Id> answerMark;  // none while the player has no mark
+    // The player's answers above the mark dated before the cut-off: how many were right, and
+    // the highest id among them (the mark when none).
+    int rightAfterMark = 0;
+    Id lastAfterMark = 0;
+    bool uncountedDuels = false;  // a finished duel before the cut-off is not counted yet
 };
 
 struct VersusTally {
@@ -74,6 +79,16 @@ struct BadgeCounters {
     int bonuses = 0;   // bonuses used in games
     int videos = 0;    // reward credits that stand for a watched video
     int approved = 0;  // proposals approved
+};
+
+// Everything the badges are computed from, read in one statement.
+struct BadgeFacts {
+    BadgeCounters counters;
+    AnswerTallyRow tally;               // empty when none is kept yet
+    std::vector<PlayerAnswer> fresh;    // the player's answers above the tally's mark, oldest first
+    std::vector<bool> duelResults;      // each finished duel (true: won), oldest first
+    std::vector<long long> claimDays;   // the days the daily reward was claimed, ascending
+    std::vector<BadgeRow> badges;       // as `badges(player)` reads them
 };
 
 // A finished duel not yet counted for the league.

@@ -48,28 +48,25 @@ public:
     virtual std::vector<DuelOutcome> uncountedDuels(Id player, Time before) = 0;
     virtual void countDuel(Id player, Id sessionId) = 0;
     virtual void countAllFinishedDuels(Id player) = 0;
-    // The player's league columns, whether the league exists and the answer mark, in one read;
-    // none for an unknown player.
-    virtual std::optional<LeagueState> leagueState(Id player) = 0;
+    // The player's league columns, whether the league exists, the answer mark and what came
+    // after it before `before`, in one read; none for an unknown player.
+    virtual std::optional<LeagueState> leagueState(Id player, Time before) = 0;
     // The place the player would hold in the league with `exp` points: 1 + the members ahead
     // in the league's order (points descending, then id).
     virtual int leaguePlace(Id player, Id league, int exp) = 0;
     // Writes only the league columns of the player.
     virtual void setLeagueStanding(Id player, Id league, int exp, int rank) = 0;
+    // As setLeagueStanding for a player known to be in the league already; nobody reads its count.
+    virtual void setLeaguePoints(Id player, int exp, int rank) = 0;
     virtual void insertLeagueResult(const LeagueResultRow& row) = 0;
 
     // Badge progress and what it is computed from
     virtual void putBadge(Id player, const BadgeRow& row) = 0;
     // `videoKinds`: the reward credit kinds that stand for a watched video.
-    virtual BadgeCounters badgeCounters(Id player, const std::vector<std::string>& videoKinds) = 0;
-    // Outcome of each finished duel of the player (true: won), oldest first.
-    virtual std::vector<bool> duelResults(Id player) = 0;
-    virtual AnswerTallyRow answerTallyOf(Id player) = 0;  // empty when none is kept yet
+    virtual BadgeFacts badgeFacts(Id player, const std::vector<std::string>& videoKinds) = 0;
     virtual void putAnswerTally(Id player, const AnswerTallyRow& row) = 0;
     // As putAnswerTally, writing only the named categories' counts (the others are unchanged).
     virtual void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) = 0;
-    // The player's answers with an id above `mark`, oldest first.
-    virtual std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) = 0;
 
     // Wheel, daily reward and reward credits
     virtual void insertSpin(Id player, const std::string& prize, Time when) = 0;

@@ -50,6 +50,14 @@ struct IdentityRow {
     std::string keyHash;  // set for identities the operator made: the hash of their sign-in key
 };
 
+// What the player's own record counts beside its row, read in one go.
+struct SelfCounts {
+    bool administrator = false;
+    int ahead = 0;           // players before this one in the overall leaderboard
+    int aheadInCountry = 0;  // the same among the player's country (0 without one)
+    int soloGames = 0;       // solo games in the category asked for, created since the time asked for
+};
+
 struct BadgeRow {
     std::string badgeId;
     bool seen = false;

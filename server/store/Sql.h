@@ -78,6 +78,12 @@ public:
         const SqlValue args[] = {SqlValue(), SqlValue(a)...};
         return run(sql, std::span<const SqlValue>(args + 1, sizeof...(A)), {});
     }
+    // runLater with its arguments in line, as exec.
+    template <class... A>
+    void later(std::string_view sql, const A&... a) {
+        const SqlValue args[] = {SqlValue(), SqlValue(a)...};
+        runLater(sql, std::span<const SqlValue>(args + 1, sizeof...(A)));
+    }
     template <class... A>
     void each(std::string_view sql, const SqlRowFn& onRow, const A&... a) {
         const SqlValue args[] = {SqlValue(), SqlValue(a)...};

@@ -112,7 +112,7 @@ Id SqlStore::questionNumber(const std::string& textId) {
 
 void SqlStore::markSeen(Id playerId, const std::string& category, Id questionId) {
     Conn c(*this);
-    c->exec("INSERT INTO seen_questions (player_id, category, question_id) VALUES (?,?,?) ON CONFLICT DO NOTHING",
+    c->later("INSERT INTO seen_questions (player_id, category, question_id) VALUES (?,?,?) ON CONFLICT DO NOTHING",
             playerId, category, questionId);
 }
 
@@ -139,7 +139,7 @@ void SqlStore::clearSeen(Id playerId, const std::string& category) {
 
 void SqlStore::recordStat(Id questionId, bool right) {
     Conn c(*this);
-    c->exec(
+    c->later(
         "INSERT INTO question_stats (question_id, asked, right_answers) VALUES (?,1,?) ON CONFLICT(question_id) "
         "DO UPDATE SET asked=question_stats.asked+1, "
         "right_answers=question_stats.right_answers+excluded.right_answers",

@@ -48,6 +48,26 @@ int SqlStore::playersAheadIn(const std::string& country, Id id, int exp) {
                     exp, exp, id);
 }
 
+SelfCounts SqlStore::selfCounts(Id id, int exp, const std::optional<std::string>& country,
+                                const std::string& category, Time since) {
+    Conn c(*this);
+    SelfCounts out;
+    // The statements of isAdministrator, playersAhead, playersAheadIn and soloGamesSince as
+    // subqueries: each keeps its index.
+    c->each(
+        "SELECT CASE WHEN EXISTS (SELECT 1 FROM administrators WHERE player_id=?) THEN 1 ELSE 0 END, "
+        "(SELECT COUNT(*) FROM players WHERE exp >= ? AND (exp > ? OR id < ?)), "
+        "CASE WHEN ?=1 THEN (SELECT COUNT(*) FROM players WHERE country_id = ? AND exp >= ? AND (exp > ? OR id < ?)) "
+        "ELSE 0 END, "
+        "(SELECT COUNT(*) FROM games g JOIN sessions s ON s.id = g.session_id "
+        "WHERE g.player_id=? AND s.type='SOLO' AND s.category=? AND s.created>=?)",
+        [&](const SqlRow& r) {
+            out = {r.boolean(0), r.int32(1), r.int32(2), r.int32(3)};
+        },
+        id, exp, exp, id, country.has_value(), country.value_or(std::string()), exp, exp, id, id, category, since);
+    return out;
+}
+
 void SqlStore::touchPlayer(Id id, Time when) {
     Conn c(*this);
     c->exec("UPDATE players SET last_active=? WHERE id=?", when, id);

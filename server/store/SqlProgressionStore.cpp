@@ -116,7 +116,7 @@ std::optional<Id> SqlStore::leagueAnswerMark(Id player) {
 
 void SqlStore::setLeagueAnswerMark(Id player, Id mark) {
     Conn c(*this);
-    c->exec(
+    c->later(
         "INSERT INTO league_marks (player_id, answer_mark) VALUES (?,?) "
         "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark",
         player, mark);
@@ -157,7 +157,7 @@ std::vector<DuelOutcome> SqlStore::uncountedDuels(Id player, Time before) {
 
 void SqlStore::countDuel(Id player, Id sessionId) {
     Conn c(*this);
-    c->exec("INSERT INTO league_counted_duels (player_id, session_id) VALUES (?,?) ON CONFLICT DO NOTHING", player,
+    c->later("INSERT INTO league_counted_duels (player_id, session_id) VALUES (?,?) ON CONFLICT DO NOTHING", player,
             sessionId);
 }
 
@@ -170,18 +170,34 @@ void SqlStore::countAllFinishedDuels(Id player) {
         player, player);
 }
 
-std::optional<LeagueState> SqlStore::leagueState(Id player) {
+std::optional<LeagueState> SqlStore::leagueState(Id player, Time before) {
     Conn c(*this);
+    const std::string forced = dialect().forcedJoin;
+    // After the mark, walk the newest answers of everyone (few); the duels' check walks the
+    // player's finished duels as counting them would.
+    const std::string afterMark = "FROM answers a " + forced +
+                                  " games g ON g.id=a.game_id WHERE a.id>m.answer_mark AND a.created<? AND "
+                                  "g.player_id=p.id";
     std::optional<LeagueState> out;
     c->each(
         "SELECT p.league_id, CASE WHEN EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id) THEN 1 ELSE 0 END, "
-        "p.league_exp, p.league_rank, "
-        "p.previous_league_rank, p.coins, m.answer_mark FROM players p "
-        "LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?",
+        "p.league_exp, p.league_rank, p.previous_league_rank, p.coins, m.answer_mark, "
+        "(SELECT COALESCE(SUM(a.correct),0) " +
+            afterMark + "), (SELECT MAX(a.id) " + afterMark +
+            "), CASE WHEN EXISTS (SELECT 1 FROM sessions s JOIN games g ON g.session_id=s.id WHERE g.player_id=p.id "
+            "AND s.type='MULTIPLAYER' AND s.finished=1 AND s.last_move<? AND NOT EXISTS "
+            "(SELECT 1 FROM league_counted_duels d WHERE d.player_id=p.id AND d.session_id=s.id)) THEN 1 ELSE 0 END "
+            "FROM players p LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?",
         [&](const SqlRow& r) {
-            out = LeagueState{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
+            LeagueState st{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
+            if (st.answerMark) {
+                st.rightAfterMark = r.isNull(7) ? 0 : r.int32(7);
+                st.lastAfterMark = r.isNull(8) ? *st.answerMark : r.int64(8);
+            }
+            st.uncountedDuels = r.boolean(9);
+            out = st;
         },
-        player);
+        before, before, before, player);
     return out;
 }
 
@@ -201,6 +217,11 @@ void SqlStore::setLeagueStanding(Id player, Id league, int exp, int rank) {
     c->exec("UPDATE players SET league_id=?, league_exp=?, league_rank=? WHERE id=?", league, exp, rank, player);
 }
 
+void SqlStore::setLeaguePoints(Id player, int exp, int rank) {
+    Conn c(*this);
+    c->later("UPDATE players SET league_exp=?, league_rank=? WHERE id=?", exp, rank, player);
+}
+
 void SqlStore::insertLeagueResult(const LeagueResultRow& r) {
     Conn c(*this);
     c->exec(
@@ -214,86 +235,129 @@ void SqlStore::insertLeagueResult(const LeagueResultRow& r) {
 
 void SqlStore::putBadge(Id player, const BadgeRow& b) {
     Conn c(*this);
-    c->exec(
+    c->later(
         "INSERT INTO player_badges (player_id, badge_id, seen, available, percent) VALUES (?,?,?,?,?) "
         "ON CONFLICT(player_id, badge_id) DO UPDATE SET seen=excluded.seen, available=excluded.available, "
         "percent=excluded.percent",
         player, b.badgeId, b.seen, b.available, b.percent);
 }
 
-BadgeCounters SqlStore::badgeCounters(Id player, const std::vector<std::string>& videoKinds) {
+namespace {
+// One branch of the badge facts' union: its kind, two ordering keys, up to ten integers and a
+// text, the columns it does not use null.
+std::string factBranch(int kind, const char* k1, const char* k2, std::initializer_list<const char*> values,
+                       const char* text, const std::string& rest) {
+    std::string out = "SELECT " + std::to_string(kind) + ", " + k1 + ", " + k2;
+    size_t n = 0;
+    for (const char* v : values) {
+        out += ", ";
+        out += v;
+        ++n;
+    }
+    for (; n < 10; ++n) out += ", NULL";
+    out += ", ";
+    out += text;
+    out += " " + rest;
+    return out;
+}
+}  // namespace
+
+BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& videoKinds) {
     std::string kinds;
     for (size_t i = 0; i < videoKinds.size(); ++i) kinds += i ? ",?" : "?";
+    const std::string forced = dialect().forcedJoin;
+    const std::string videos =
+        "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" + (kinds.empty() ? "NULL" : kinds) + "))";
+    // Seven readings keyed by the player in one statement, told apart by the first column.
+    const std::string sql =
+        // 0: the counters: one pass over the player's games, then index lookups (always a row)
+        factBranch(0, "0", "0",
+                   {"COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 THEN 1 ELSE 0 END),0)",
+                    "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND g.score>=10 THEN 1 ELSE 0 END),0)",
+                    "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND s.category='christmas' THEN 1 ELSE 0 "
+                    "END),0)",
+                    "(SELECT COUNT(*) FROM follow_history WHERE player_id=?)",
+                    "(SELECT COUNT(*) FROM league_results WHERE player_id=? AND reward>0)",
+                    "(SELECT COUNT(*) FROM spins WHERE player_id=?)", "(SELECT COUNT(*) FROM messages WHERE sender_id=?)",
+                    "COALESCE(SUM(g.bonus_uses),0)",
+                    videos.c_str(),
+                    "(SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='approved')"},
+                   "NULL", "FROM games g JOIN sessions s ON s.id=g.session_id WHERE g.player_id=?") +
+        // 1: the answer tally; 2: its categories
+        " UNION ALL " +
+        factBranch(1, "0", "0", {"answer_mark", "right_answers", "best_turn_run"}, "NULL",
+                   "FROM badge_tallies WHERE player_id=?") +
+        " UNION ALL " +
+        factBranch(2, "0", "0", {"right_answers"}, "category", "FROM badge_category_tallies WHERE player_id=?") +
+        // 3: the answers above the tally's mark: from a mark, walk the newest answers of everyone
+        // (few); without one, the player's games
+        " UNION ALL " +
+        factBranch(3, "a.id", "0",
+                   {"a.game_id", "a.question_id", "a.correct", "CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END"},
+                   "NULL",
+                   "FROM badge_tallies t " + forced + " answers a ON a.id>t.answer_mark " + forced +
+                       " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
+                       "WHERE t.player_id=? AND t.answer_mark>0 AND g.player_id=?") +
+        " UNION ALL " +
+        factBranch(3, "a.id", "0",
+                   {"a.game_id", "a.question_id", "a.correct", "CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END"},
+                   "NULL",
+                   "FROM answers a JOIN games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
+                   "WHERE g.player_id=? AND NOT EXISTS (SELECT 1 FROM badge_tallies t WHERE t.player_id=? AND "
+                   "t.answer_mark>0)") +
+        // 4: each finished duel, oldest first
+        " UNION ALL " +
+        factBranch(4, "s.last_move", "s.id", {"CASE WHEN s.winner=? THEN 1 ELSE 0 END"}, "NULL",
+                   "FROM sessions s JOIN games g ON g.session_id=s.id "
+                   "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1") +
+        // 5: the daily claims; 6: the badge rows, in list order
+        " UNION ALL " + factBranch(5, "day", "0", {}, "NULL", "FROM daily_claims WHERE player_id=?") + " UNION ALL " +
+        factBranch(6, "rowid", "0", {"seen", "available", "percent"}, "badge_id",
+                   "FROM player_badges WHERE player_id=?") +
+        " ORDER BY 1, 2, 3";
     std::vector<SqlValue> args(5, SqlValue(player));
     for (const auto& k : videoKinds) args.emplace_back(k);
-    args.emplace_back(player);
-    args.emplace_back(player);
+    args.insert(args.end(), 12, SqlValue(player));
     Conn c(*this);
-    // One pass over the player's games, then index lookups.
-    BadgeCounters out;
-    c->run(
-        "SELECT COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 THEN 1 ELSE 0 END),0), "
-        "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND g.score>=10 THEN 1 ELSE 0 END),0), "
-        "COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 AND s.category='christmas' THEN 1 ELSE 0 END),0), "
-        "(SELECT COUNT(*) FROM follow_history WHERE player_id=?), "
-        "(SELECT COUNT(*) FROM league_results WHERE player_id=? AND reward>0), "
-        "(SELECT COUNT(*) FROM spins WHERE player_id=?), "
-        "(SELECT COUNT(*) FROM messages WHERE sender_id=?), "
-        "COALESCE(SUM(g.bonus_uses),0), "
-        "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" +
-            (kinds.empty() ? std::string("NULL") : kinds) +
-            ")), "
-            "(SELECT COUNT(*) FROM proposals WHERE creator_id=? AND status='approved') "
-            "FROM games g JOIN sessions s ON s.id=g.session_id WHERE g.player_id=?",
-        args, [&](const SqlRow& r) {
-            out.solo = {r.int32(0), r.int32(1), r.int32(2)};
-            out.followed = r.int32(3);
-            out.podiums = r.int32(4);
-            out.spins = r.int32(5);
-            out.messages = r.int32(6);
-            out.bonuses = r.int32(7);
-            out.videos = r.int32(8);
-            out.approved = r.int32(9);
-        });
+    BadgeFacts out;
+    c->run(sql, args, [&](const SqlRow& r) {
+        constexpr int v = 3;  // the first of the values
+        switch (r.int32(0)) {
+            case 0:
+                out.counters.solo = {r.int32(v), r.int32(v + 1), r.int32(v + 2)};
+                out.counters.followed = r.int32(v + 3);
+                out.counters.podiums = r.int32(v + 4);
+                out.counters.spins = r.int32(v + 5);
+                out.counters.messages = r.int32(v + 6);
+                out.counters.bonuses = r.int32(v + 7);
+                out.counters.videos = r.int32(v + 8);
+                out.counters.approved = r.int32(v + 9);
+                break;
+            case 1:
+                out.tally.mark = r.int64(v);
+                out.tally.right = r.int32(v + 1);
+                out.tally.bestTurnRun = r.int32(v + 2);
+                break;
+            case 2: out.tally.rightIn[r.text(v + 10)] = r.int32(v); break;
+            case 3: out.fresh.push_back({r.int64(1), r.int64(v), r.int64(v + 1), r.boolean(v + 2), r.boolean(v + 3)}); break;
+            case 4: out.duelResults.push_back(r.boolean(v)); break;
+            case 5: out.claimDays.push_back(r.int64(1)); break;
+            case 6: out.badges.push_back({r.text(v + 10), r.boolean(v), r.boolean(v + 1), r.int32(v + 2)}); break;
+            default: break;
+        }
+    });
     return out;
-}
-
-std::vector<bool> SqlStore::duelResults(Id player) {
-    Conn c(*this);
-    std::vector<bool> out;
-    c->each(
-        "SELECT CASE WHEN s.winner=? THEN 1 ELSE 0 END FROM sessions s JOIN games g ON g.session_id=s.id "
-        "WHERE g.player_id=? AND s.type='MULTIPLAYER' AND s.finished=1 ORDER BY s.last_move, s.id",
-        [&](const SqlRow& r) { out.push_back(r.boolean(0)); }, player, player);
-    return out;
-}
-
-AnswerTallyRow SqlStore::answerTallyOf(Id player) {
-    Conn c(*this);
-    AnswerTallyRow t;
-    // The tally and its categories in one read: one row per category (one without any).
-    c->each(
-        "SELECT t.answer_mark, t.right_answers, t.best_turn_run, k.category, k.right_answers FROM badge_tallies t "
-        "LEFT JOIN badge_category_tallies k ON k.player_id=t.player_id WHERE t.player_id=?",
-        [&](const SqlRow& r) {
-            t.mark = r.int64(0);
-            t.right = r.int32(1);
-            t.bestTurnRun = r.int32(2);
-            if (!r.isNull(3)) t.rightIn[r.text(3)] = r.int32(4);
-        },
-        player);
-    return t;
 }
 
 void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t) {
     Conn c(*this);
-    c->exec(
+    c->later(
         "INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
         "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, "
         "right_answers=excluded.right_answers, best_turn_run=excluded.best_turn_run",
         player, t.mark, t.right, t.bestTurnRun);
     for (const auto& [category, right] : t.rightIn)
-        c->exec(
+        c->later(
             "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
             "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
             player, category, right);
@@ -301,36 +365,18 @@ void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t) {
 
 void SqlStore::putAnswerTally(Id player, const AnswerTallyRow& t, const std::set<std::string>& changed) {
     Conn c(*this);
-    c->exec(
+    c->later(
         "INSERT INTO badge_tallies (player_id, answer_mark, right_answers, best_turn_run) VALUES (?,?,?,?) "
         "ON CONFLICT(player_id) DO UPDATE SET answer_mark=excluded.answer_mark, "
         "right_answers=excluded.right_answers, best_turn_run=excluded.best_turn_run",
         player, t.mark, t.right, t.bestTurnRun);
     for (const auto& category : changed) {
         const auto it = t.rightIn.find(category);
-        c->exec(
+        c->later(
             "INSERT INTO badge_category_tallies (player_id, category, right_answers) VALUES (?,?,?) "
             "ON CONFLICT(player_id, category) DO UPDATE SET right_answers=excluded.right_answers",
             player, category, it == t.rightIn.end() ? 0 : it->second);
     }
-}
-
-std::vector<PlayerAnswer> SqlStore::answersOfPlayerAfter(Id player, Id mark) {
-    Conn c(*this);
-    // From a mark, walk the newest answers of everyone (few); from nothing, the player's games.
-    const std::string join = mark > 0 ? dialect().forcedJoin : "JOIN";
-    std::vector<PlayerAnswer> out;
-    c->each(
-        "SELECT a.id, a.game_id, a.question_id, a.correct, CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END "
-        "FROM answers a " +
-            join +
-            " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
-            "WHERE a.id>? AND g.player_id=? ORDER BY a.id",
-        [&](const SqlRow& r) {
-            out.push_back({r.int64(0), r.int64(1), r.int64(2), r.boolean(3), r.boolean(4)});
-        },
-        mark, player);
-    return out;
 }
 
 // Wheel, daily reward and reward credits
@@ -388,7 +434,7 @@ int SqlStore::creditsSince(Id player, const std::string& kind, Time since) {
 
 void SqlStore::setAvailableReward(Id player, bool available) {
     Conn c(*this);
-    c->exec("UPDATE players SET available_reward=? WHERE id=?", available, player);
+    c->later("UPDATE players SET available_reward=? WHERE id=?", available, player);
 }
 
 }  // namespace quizserver

@@ -16,6 +16,8 @@ public:
     int countPlayers() override;
     int playersAhead(Id id, int exp) override;
     int playersAheadIn(const std::string& country, Id id, int exp) override;
+    SelfCounts selfCounts(Id id, int exp, const std::optional<std::string>& country, const std::string& category,
+                          Time since) override;
     void touchPlayer(Id id, Time when) override;
     std::vector<Id> activeHumans(Time since, Id except, int limit) override;
     std::vector<Id> botIds() override;
@@ -93,17 +95,15 @@ public:
     std::vector<DuelOutcome> uncountedDuels(Id player, Time before) override;
     void countDuel(Id player, Id sessionId) override;
     void countAllFinishedDuels(Id player) override;
-    std::optional<LeagueState> leagueState(Id player) override;
+    std::optional<LeagueState> leagueState(Id player, Time before) override;
     int leaguePlace(Id player, Id league, int exp) override;
     void setLeagueStanding(Id player, Id league, int exp, int rank) override;
+    void setLeaguePoints(Id player, int exp, int rank) override;
     void insertLeagueResult(const LeagueResultRow& row) override;
     void putBadge(Id player, const BadgeRow& row) override;
-    BadgeCounters badgeCounters(Id player, const std::vector<std::string>& videoKinds) override;
-    std::vector<bool> duelResults(Id player) override;
-    AnswerTallyRow answerTallyOf(Id player) override;
+    BadgeFacts badgeFacts(Id player, const std::vector<std::string>& videoKinds) override;
     void putAnswerTally(Id player, const AnswerTallyRow& row) override;
     void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) override;
-    std::vector<PlayerAnswer> answersOfPlayerAfter(Id player, Id mark) override;
     void insertSpin(Id player, const std::string& prize, Time when) override;
     int spinsSince(Id player, Time since) override;
     std::optional<DailyClaimRow> dailyClaim(Id player, long long day) override;

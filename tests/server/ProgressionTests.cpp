@@ -4,6 +4,7 @@
 #include "server/core/ApiError.h"
 #include "server/core/Catalog.h"
 #include "server/core/Dates.h"
+#include "server/core/Progression.h"
 #include "server/core/ProgressionSeeder.h"
 #include "server/core/WorldSeeder.h"
 #include "server/store/Store.h"
@@ -317,6 +318,32 @@ TEST(Badges, ProgressIsAPercentAndAnEarnedBadgeStaysEarned) {
     w.store().updatePlayer(row);
     EXPECT_TRUE(badge("roma").available);
     EXPECT_EQ(badge("roma").percent, 100);
+}
+
+TEST(Badges, TheOwnRecordShowsTheRowsAsStoredInTheirOrder) {
+    // The settling hands the record the rows it wrote: they must be what the store reads back,
+    // in its order, also for rows stored before the others and rows no badge rule makes.
+    World w;
+    const Id p = w.bot(12);  // level 12: roma earned; no badge row stored yet
+    w.store().putBadge(p, {"paris", false, false, 4});
+    w.store().putBadge(p, {"retired", true, true, 100});
+    const auto ids = [](const std::vector<BadgeRow>& list) {
+        std::vector<std::string> out;
+        for (const auto& b : list)
+            out.push_back(b.badgeId + ":" + std::to_string(b.seen) + std::to_string(b.available) + ":" +
+                          std::to_string(b.percent));
+        return out;
+    };
+    for (int exp : {progression::levelStart(12), progression::levelStart(30)}) {
+        auto row = *w.store().findPlayer(p);
+        row.exp = exp;
+        w.store().updatePlayer(row);
+        const auto shown = ids(w.s().players.view(p, true, "en").badges);
+        EXPECT_EQ(shown, ids(w.store().badges(p))) << exp;
+        ASSERT_EQ(shown.size(), Badges::rules().size() + 1);
+        EXPECT_EQ(shown[0], "paris:00:4");
+        EXPECT_EQ(shown[1], "retired:11:100");
+    }
 }
 
 TEST(Badges, SeenMarksTheFirstAvailableUnseenBadgeInListOrder) {
