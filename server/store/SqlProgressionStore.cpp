@@ -1,6 +1,7 @@
 // Rankings, weekly leagues, badges, the wheel, the daily reward and reward credits.
 #include "server/store/SqlStore.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quizserver {
@@ -268,7 +269,9 @@ BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& video
     const std::string forced = dialect().forcedJoin;
     const std::string videos =
         "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" + (kinds.empty() ? "NULL" : kinds) + "))";
-    // Seven readings keyed by the player in one statement, told apart by the first column.
+    // Seven readings keyed by the player in one statement, told apart by the first column. Each
+    // carries its order in the next two, sorted here: an ORDER BY over the union would sort every
+    // branch in a temporary tree, where each reading alone walks its index in order.
     const std::string sql =
         // 0: the counters: one pass over the player's games, then index lookups (always a row)
         factBranch(0, "0", "0",
@@ -302,9 +305,9 @@ BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& video
         factBranch(3, "a.id", "0",
                    {"a.game_id", "a.question_id", "a.correct", "CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END"},
                    "NULL",
-                   "FROM answers a JOIN games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
-                   "WHERE g.player_id=? AND NOT EXISTS (SELECT 1 FROM badge_tallies t WHERE t.player_id=? AND "
-                   "t.answer_mark>0)") +
+                   "FROM (SELECT COUNT(*) AS n FROM badge_tallies WHERE player_id=? AND answer_mark>0) t "
+                   "CROSS JOIN games g JOIN answers a ON a.game_id=g.id JOIN sessions s ON s.id=g.session_id "
+                   "WHERE t.n=0 AND g.player_id=?") +
         // 4: each finished duel, oldest first
         " UNION ALL " +
         factBranch(4, "s.last_move", "s.id", {"CASE WHEN s.winner=? THEN 1 ELSE 0 END"}, "NULL",
@@ -313,13 +316,22 @@ BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& video
         // 5: the daily claims; 6: the badge rows, in list order
         " UNION ALL " + factBranch(5, "day", "0", {}, "NULL", "FROM daily_claims WHERE player_id=?") + " UNION ALL " +
         factBranch(6, "rowid", "0", {"seen", "available", "percent"}, "badge_id",
-                   "FROM player_badges WHERE player_id=?") +
-        " ORDER BY 1, 2, 3";
+                   "FROM player_badges WHERE player_id=?");
     std::vector<SqlValue> args(5, SqlValue(player));
     for (const auto& k : videoKinds) args.emplace_back(k);
     args.insert(args.end(), 12, SqlValue(player));
     Conn c(*this);
     BadgeFacts out;
+    struct Keyed {
+        std::int64_t k1, k2;
+        size_t at;
+    };
+    std::vector<Keyed> fresh, duels, days, badges;
+    const auto keyed = [](const SqlRow& r, size_t at) { return Keyed{r.int64(1), r.int64(2), at}; };
+    std::vector<PlayerAnswer> freshRows;
+    std::vector<bool> duelRows;
+    std::vector<long long> dayRows;
+    std::vector<BadgeRow> badgeRows;
     c->run(sql, args, [&](const SqlRow& r) {
         constexpr int v = 3;  // the first of the values
         switch (r.int32(0)) {
@@ -339,13 +351,36 @@ BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& video
                 out.tally.bestTurnRun = r.int32(v + 2);
                 break;
             case 2: out.tally.rightIn[r.text(v + 10)] = r.int32(v); break;
-            case 3: out.fresh.push_back({r.int64(1), r.int64(v), r.int64(v + 1), r.boolean(v + 2), r.boolean(v + 3)}); break;
-            case 4: out.duelResults.push_back(r.boolean(v)); break;
-            case 5: out.claimDays.push_back(r.int64(1)); break;
-            case 6: out.badges.push_back({r.text(v + 10), r.boolean(v), r.boolean(v + 1), r.int32(v + 2)}); break;
+            case 3:
+                fresh.push_back(keyed(r, freshRows.size()));
+                freshRows.push_back({r.int64(1), r.int64(v), r.int64(v + 1), r.boolean(v + 2), r.boolean(v + 3)});
+                break;
+            case 4:
+                duels.push_back(keyed(r, duelRows.size()));
+                duelRows.push_back(r.boolean(v));
+                break;
+            case 5:
+                days.push_back(keyed(r, dayRows.size()));
+                dayRows.push_back(r.int64(1));
+                break;
+            case 6:
+                badges.push_back(keyed(r, badgeRows.size()));
+                badgeRows.push_back({r.text(v + 10), r.boolean(v), r.boolean(v + 1), r.int32(v + 2)});
+                break;
             default: break;
         }
     });
+    const auto inOrder = [](std::vector<Keyed>& keys, auto& rows, auto& into) {
+        std::sort(keys.begin(), keys.end(),
+                  [](const Keyed& a, const Keyed& b) { return a.k1 != b.k1 ? a.k1 < b.k1 : a.k2 < b.k2; });
+        into.clear();
+        into.reserve(keys.size());
+        for (const auto& k : keys) into.push_back(rows[k.at]);
+    };
+    inOrder(fresh, freshRows, out.fresh);
+    inOrder(duels, duelRows, out.duelResults);
+    inOrder(days, dayRows, out.claimDays);
+    inOrder(badges, badgeRows, out.badges);
     return out;
 }
 
