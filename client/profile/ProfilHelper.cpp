@@ -1,11 +1,7 @@
 #include "client/profile/ProfilHelper.h"
 
-#include <memory>
-
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <chrono>
+#include <cstdio>
 
 #include "client/foundation/Dates.h"
 #include "client/foundation/NetworkManager.h"
@@ -20,17 +16,17 @@ std::string ProfilHelper::ConvertDateTimeToDate(const std::string& dateTimeStrin
 std::string ProfilHelper::ConvertDateTimeToDate(const std::string& dateTimeString, std::string_view languageCode) {
     const auto when = Dates::parseUtc(dateTimeString);
     if (!when) return dateTimeString;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(languageCode == "fr" ? "fr" : "en");
-    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8("dd MMMM yyyy "), locale, status);
-    if (U_FAILURE(status)) return dateTimeString;
+    static constexpr const char* kFrench[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                              "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+    static constexpr const char* kEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                               "July",    "August",   "September", "October", "November", "December"};
     // Server dates are UTC; the calendar day is the UTC one on every device.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
-    icu::UnicodeString out;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when->time_since_epoch()).count();
-    format.format(static_cast<UDate>(ms), out);
-    std::string text;
-    out.toUTF8String(text);
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(*when)};
+    if (!day.ok()) return dateTimeString;
+    const unsigned month = static_cast<unsigned>(day.month());
+    char text[64];
+    std::snprintf(text, sizeof text, "%02u %s %04d ", static_cast<unsigned>(day.day()),
+                  (languageCode == "fr" ? kFrench : kEnglish)[month - 1], static_cast<int>(day.year()));
     return text;
 }
 

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
-
 #include "client/analytics/FirebaseManager.h"
-#include "client/foundation/NetworkManager.h"
+#include "client/foundation/Format.h"
 #include "client/game/GameManager.h"
 #include "client/player/PlayerManager.h"
 #include "client/screens/game/SingleChoiceQuestionUI.h"
@@ -199,19 +195,7 @@ void GameBase::ShowCoins(int coins) {
     if (CoinsText) CoinsText->setText(FormatThousands(coins));
 }
 
-std::string GameBase::FormatThousands(long long value) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string language = NetworkManager::getLanguageCode();
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale(language.c_str()), status));
-    if (U_FAILURE(status) || !format) return std::to_string(value);
-    format->setMaximumFractionDigits(0);
-    format->setGroupingUsed(true);
-    icu::UnicodeString text;
-    format->format(static_cast<int64_t>(value), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+std::string GameBase::FormatThousands(long long value) { return Format::Integer(value); }
 
 // ---- analytics ----
 

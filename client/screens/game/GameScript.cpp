@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <unicode/unistr.h>
-
 #include "client/analytics/FirebaseManager.h"
 #include "client/economy/AdsServiceController.h"
 #include "client/foundation/BackgroundMusic.h"
+#include "client/foundation/Format.h"
 #include "client/foundation/PrefKeys.h"
 #include "client/game/GameManager.h"
 #include "client/player/CategoryManager.h"
@@ -31,14 +30,6 @@ namespace orvanel {
 namespace {
 
 constexpr const char* kChristmas = "christmas";
-
-std::string upperCase(const std::string& text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-    u.toUpper();
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 
 // A reply for this screen, run only while it lives; one that comes after the player left is
 // noted and dropped (the session in GameManager has already taken it).
@@ -149,7 +140,7 @@ void GameScript::gotQuestion(const Question& question) {
                       currentIndex + 1, shown->correctAnswerIndex);
     shown->DeactivateChrono();
     if (PlayerNameText && Game && Game->player)
-        PlayerNameText->setText(upperCase(PlayerManager::createConcatPlayerName(*Game->player)));
+        PlayerNameText->setText(Format::UpperCase(PlayerManager::createConcatPlayerName(*Game->player)));
     showScore();
 }
 

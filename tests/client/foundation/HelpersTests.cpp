@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,12 @@ TEST(Format, IntegersInTheCultureOfTheAppLanguage) {
         {1234, "en", "1,234"},
         {1234567, "en", "1,234,567"},
         {0, "en", "0"},
+        {1000, "en", "1,000"},
+        {-999, "en", "-999"},
+        {100000, "fr", "100\u202F000"},
+        {std::numeric_limits<long long>::min(), "en", "-9,223,372,036,854,775,808"},
+        {std::numeric_limits<long long>::max(), "fr", "9\u202F223\u202F372\u202F036\u202F854\u202F775\u202F807"},
+        {1234, "de", "1,234"},  // not a language of the game: English
     };
     for (const Case& c : cases) EXPECT_EQ(orvanel::Format::Integer(c.value, c.language), c.text) << c.value;
 
@@ -96,6 +103,32 @@ TEST(Format, IntegersInTheCultureOfTheAppLanguage) {
     EXPECT_EQ(orvanel::Format::Integer(2499.6), "2\u202F500");  // no decimals
     engine::Settings::setString(orvanel::PrefKeys::language_code, "en");
     EXPECT_EQ(orvanel::Format::Integer(2500LL), "2,500");
+}
+
+TEST(Format, UpperCaseByUnicodeCaseMapping) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"guest_4821", "GUEST_4821"},
+        {"Élodie Mérieux", "ÉLODIE MÉRIEUX"},
+        {"françois œuvre ÿ", "FRANÇOIS ŒUVRE Ÿ"},  // ÿ's capital is outside Latin-1
+        {"Straße", "STRASSE"},
+        {"ﬁnn", "FINN"},
+        {"ǆ ǈ", "Ǆ Ǉ"},
+        {"ı i", "I I"},  // the same in every language
+        {"Σοφία ᾳ", "ΣΟΦΊΑ ΑΙ"},
+        {"Дмитрий", "ДМИТРИЙ"},
+        {"ﬃ ŉ", "FFI ʼN"},
+        {"山田 🙂", "山田 🙂"},
+        {"", ""},
+        {"a\xFF" "b", "A\uFFFDB"},      // not UTF-8
+        {"a\xE2\x82", "A\uFFFD"},      // cut short
+        {"\xED\xA0\x80z", "\uFFFD\uFFFD\uFFFDZ"},  // a surrogate, one mark per byte
+        {"\xC0\xAFx", "\uFFFD\uFFFDX"},  // an overlong form
+    };
+    for (const Case& c : cases) EXPECT_EQ(orvanel::Format::UpperCase(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ TEST(MembershipDate, DayMonthNameYearAndASpaceInTheAppLanguage) {
         {"2026-12-23T05:30:00Z", "fr", "23 décembre 2026 "},
         {"2024-02-03T23:59:59.123Z", "en", "03 February 2024 "},
         {"2024-02-03T23:30:00-01:00", "fr", "04 février 2024 "},  // the UTC day
+        {"2025-08-01T00:00:00Z", "fr", "01 août 2025 "},
+        {"2025-01-31T12:00:00Z", "en", "31 January 2025 "},
         {"not a date", "en", "not a date"},
         {"", "fr", ""},
     };
