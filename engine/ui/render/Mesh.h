@@ -47,6 +47,12 @@ public:
                                    static_cast<int>(indices.size()));
     }
 
+    // Drawn as rectangle copies (see Renderer::uprightQuads).
+    bool uprightQuads() const {
+        return Renderer::uprightQuads(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                                      static_cast<int>(indices.size()));
+    }
+
     std::vector<Vertex> vertices;
     std::vector<int> indices;
 

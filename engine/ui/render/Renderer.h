@@ -86,10 +86,16 @@ public:
 
     // A texture for the sprite rasterised near the given pixel size (SVG: re-rasterised per size
     // step; raster: the one decoded picture). nullptr when the sprite cannot be drawn.
-    Texture* spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
+    // `uprightQuads`: the texture is drawn only through upright quads of one colour, which are
+    // filtered rectangle copies; a large size may then be drawn from a larger raster of the sprite
+    // that is already held instead of a raster of its own.
+    Texture* spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight, bool uprightQuads = false);
     Texture* textTexture(const TextRun& run);
 
     void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
+    // Every six indices make an upright quad of one colour (a, b, c, a, c, d; corners top-left,
+    // top-right, bottom-right, bottom-left): such triangles are drawn as rectangle copies.
+    static bool uprightQuads(const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     // Axis-aligned quad through four corners (top-left, top-right, bottom-right, bottom-left).
     void drawQuad(Texture* texture, const float xs[4], const float ys[4], float u0, float v0, float u1, float v1,
                   Color color);

@@ -145,17 +145,8 @@ void Image::draw(DrawContext& ctx) {
         }
     }
 
-    Renderer::Texture* tex = nullptr;
     ctx.mesh.clear();
     const bool sliced = s && imageType_ == ImageType::Sliced && !spriteBorder().empty();
-    if (s) {
-        if (sliced) {
-            tex = ctx.renderer.spriteTexture(*s, s->width() * sx / ppu, s->height() * sy / ppu);
-        } else {
-            tex = ctx.renderer.spriteTexture(*s, box.width * sx, box.height * sy);
-        }
-        if (!tex) return;
-    }
     const UvRect uv;
     switch (imageType_) {
         case ImageType::Sliced:
@@ -195,6 +186,17 @@ void Image::draw(DrawContext& ctx) {
             break;
         }
     }
+    // Asked for once the triangles are known: how they are drawn decides which rasters will do.
+    Renderer::Texture* tex = nullptr;
+    if (s) {
+        const bool upright = ctx.mesh.uprightQuads();
+        if (sliced) {
+            tex = ctx.renderer.spriteTexture(*s, s->width() * sx / ppu, s->height() * sy / ppu, upright);
+        } else {
+            tex = ctx.renderer.spriteTexture(*s, box.width * sx, box.height * sy, upright);
+        }
+        if (!tex) return;
+    }
     ctx.mesh.draw(ctx.renderer, tex);
 }
 
@@ -219,7 +221,11 @@ bool Image::coversOpaquely(DrawContext& ctx, const PixelRect& area) {
     // The texture it is about to be drawn with: asking for it makes nothing that drawing would not.
     const float sx = std::sqrt(m.a * m.a + m.b * m.b);
     const float sy = std::sqrt(m.c * m.c + m.d * m.d);
-    const Renderer::Texture* tex = ctx.renderer.spriteTexture(*s, r.width * sx, r.height * sy);
+    ctx.mesh.clear();
+    ctx.mesh.quad(m, r, UvRect{}, c);
+    const bool upright = ctx.mesh.uprightQuads();
+    ctx.mesh.clear();
+    const Renderer::Texture* tex = ctx.renderer.spriteTexture(*s, r.width * sx, r.height * sy, upright);
     return tex && tex->opaque;
 }
 

@@ -56,6 +56,9 @@ struct Sprite::Data {
         sdl::Texture owned;
         Renderer::Texture handle;
         std::uint64_t lastUse = 0;
+        // Asked for by a draw that is not only upright quads: it samples the texels unfiltered,
+        // so a larger raster is no substitute and this one is not dropped for one.
+        bool exact = false;
     };
     sdl::Surface raster;  // PNG / JPEG pixels
     std::string svg;      // SVG source, rasterised per size step

@@ -234,6 +234,13 @@ bool opaque(const SDL_Surface* s) {
 constexpr std::size_t kMinRastersPerSprite = 4;
 constexpr std::size_t kMaxRastersPerSprite = 16;
 constexpr long kRasterPixelsPerSprite = 1024L * 1024L;
+// A large size drawn through filtered rectangle copies takes a raster of the same sprite already
+// held if it is at most three size steps larger (2^(3/4), and the sides' rounding): the end
+// screen's circle is drawn at three sizes, 5.5 MB as three rasters. Filtered, the copy is at
+// least half the raster's size, where linear filtering still averages every texel; small
+// pictures keep rasters of their own size, where an icon's thin lines would show the difference.
+constexpr long kSharedRasterPixels = 512L * 512L;
+constexpr float kSharedRasterScale = 1.7f;
 
 }  // namespace
 
@@ -569,7 +576,8 @@ Pixel Renderer::pixel(int x, int y) const {
     return {rgb[0], rgb[1], rgb[2]};
 }
 
-Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight) {
+Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight,
+                                           bool uprightQuads) {
     Sprite::Data& d = sprite.data();
     Impl& im = *impl_;
     if (d.owner != &im) {
@@ -594,7 +602,23 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     for (auto& t : d.textures) {
         if (t->width == w && t->height == h) {
             t->lastUse = im.frame;
+            if (!uprightQuads) t->exact = true;
             return &t->handle;
+        }
+    }
+    const bool shared = !d.svg.empty() && static_cast<long>(w) * h >= kSharedRasterPixels;
+    // Whether a raster of `larger` x `higher` can be drawn at w x h through filtered copies.
+    const auto covers = [](int larger, int higher, int width, int height) {
+        return larger >= width && higher >= height && larger <= width * kSharedRasterScale &&
+               higher <= height * kSharedRasterScale;
+    };
+    if (shared && uprightQuads) {
+        Sprite::Data::Raster* best = nullptr;
+        for (auto& t : d.textures)
+            if (covers(t->width, t->height, w, h) && (!best || t->width < best->width)) best = t.get();
+        if (best) {
+            best->lastUse = im.frame;
+            return &best->handle;
         }
     }
     sdl::Surface rendered;
@@ -629,7 +653,18 @@ Renderer::Texture* Renderer::spriteTexture(const Sprite& sprite, float pixelWidt
     raster->handle.readable = readable;
     raster->handle.opaque = opaque(source);
     raster->lastUse = im.frame;
+    raster->exact = !uprightQuads;
     ++im.stats.texturesCreated;
+    // Smaller rasters that only filtered copies use are drawn from this one from now on.
+    if (shared) {
+        const auto covered = [&](const std::unique_ptr<Sprite::Data::Raster>& t) {
+            return !t->exact && t->width < w && covers(w, h, t->width, t->height);
+        };
+        if (std::any_of(d.textures.begin(), d.textures.end(), covered)) {
+            im.flush(false);  // recorded draw calls may use the rasters that go
+            std::erase_if(d.textures, covered);
+        }
+    }
     auto pixels = [&] {
         long n = static_cast<long>(raster->handle.width) * raster->handle.height;
         for (const auto& t : d.textures) n += static_cast<long>(t->handle.width) * t->handle.height;
@@ -679,6 +714,13 @@ bool uprightQuad(const Vertex* v, const int* q, int vertexCount) {
 
 }  // namespace
 
+bool Renderer::uprightQuads(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    if (!indices || indexCount <= 0 || indexCount % 6 != 0) return false;
+    for (int i = 0; i < indexCount; i += 6)
+        if (!uprightQuad(vertices, indices + i, vertexCount)) return false;
+    return true;
+}
+
 void Renderer::drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                              int indexCount) {
     Impl& im = *impl_;
@@ -715,49 +757,45 @@ void Renderer::Impl::execute(const RecordedFrame::Command& cmd) {
     const int* indices = cmd.indexCount ? &current.indices[cmd.firstIndex] : nullptr;
     const int indexCount = cmd.indexCount;
     Impl& im = *this;
-    if (indices && indexCount > 0 && indexCount % 6 == 0) {
-        bool allQuads = true;
-        for (int i = 0; i < indexCount && allQuads; i += 6) allQuads = uprightQuad(vertices, indices + i, vertexCount);
-        if (allQuads) {
-            for (int i = 0; i < indexCount; i += 6) {
-                const Vertex& a = vertices[indices[i]];
-                const Vertex& c = vertices[indices[i + 2]];
-                const SDL_Color col = toSdl(a.color);
-                // Whole pixels: slices that share an edge share it exactly (no seams between them).
-                const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(c.x), y1 = std::round(c.y);
-                if (x1 <= x0 || y1 <= y0) continue;
-                const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-                if (texture) {
-                    const float u0 = std::min(a.u, c.u), u1 = std::max(a.u, c.u);
-                    const float v0 = std::min(a.v, c.v), v1 = std::max(a.v, c.v);
-                    const int sx0 = static_cast<int>(std::lround(u0 * texture->width));
-                    const int sy0 = static_cast<int>(std::lround(v0 * texture->height));
-                    const int sx1 = static_cast<int>(std::lround(u1 * texture->width));
-                    const int sy1 = static_cast<int>(std::lround(v1 * texture->height));
-                    // A zero-wide slice (a nine-slice centre with no room) still samples one texel.
-                    const SDL_Rect src{std::min(sx0, texture->width - 1), std::min(sy0, texture->height - 1),
-                                       std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
-                    const bool stretched = src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h);
-                    if (stretched && texture->readable && im.stretchAsFills(*texture, src, dst, col)) {
-                        ++im.stats.drawCalls;
-                        im.stats.triangles += 2;
-                        continue;
-                    }
-                    SDL_SetTextureColorMod(texture->sdl, col.r, col.g, col.b);
-                    SDL_SetTextureAlphaMod(texture->sdl, col.a);
-                    // Opaque texels at full alpha replace what is below: no blending to do.
-                    SDL_SetTextureBlendMode(texture->sdl,
-                                            texture->opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                    SDL_RenderCopyF(im.renderer.get(), texture->sdl, &src, &dst);
-                } else {
-                    SDL_SetRenderDrawColor(im.renderer.get(), col.r, col.g, col.b, col.a);
-                    SDL_RenderFillRectF(im.renderer.get(), &dst);
+    if (Renderer::uprightQuads(vertices, vertexCount, indices, indexCount)) {
+        for (int i = 0; i < indexCount; i += 6) {
+            const Vertex& a = vertices[indices[i]];
+            const Vertex& c = vertices[indices[i + 2]];
+            const SDL_Color col = toSdl(a.color);
+            // Whole pixels: slices that share an edge share it exactly (no seams between them).
+            const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(c.x), y1 = std::round(c.y);
+            if (x1 <= x0 || y1 <= y0) continue;
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            if (texture) {
+                const float u0 = std::min(a.u, c.u), u1 = std::max(a.u, c.u);
+                const float v0 = std::min(a.v, c.v), v1 = std::max(a.v, c.v);
+                const int sx0 = static_cast<int>(std::lround(u0 * texture->width));
+                const int sy0 = static_cast<int>(std::lround(v0 * texture->height));
+                const int sx1 = static_cast<int>(std::lround(u1 * texture->width));
+                const int sy1 = static_cast<int>(std::lround(v1 * texture->height));
+                // A zero-wide slice (a nine-slice centre with no room) still samples one texel.
+                const SDL_Rect src{std::min(sx0, texture->width - 1), std::min(sy0, texture->height - 1),
+                                   std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+                const bool stretched = src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h);
+                if (stretched && texture->readable && im.stretchAsFills(*texture, src, dst, col)) {
+                    ++im.stats.drawCalls;
+                    im.stats.triangles += 2;
+                    continue;
                 }
-                ++im.stats.drawCalls;
-                im.stats.triangles += 2;
+                SDL_SetTextureColorMod(texture->sdl, col.r, col.g, col.b);
+                SDL_SetTextureAlphaMod(texture->sdl, col.a);
+                // Opaque texels at full alpha replace what is below: no blending to do.
+                SDL_SetTextureBlendMode(texture->sdl,
+                                        texture->opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_RenderCopyF(im.renderer.get(), texture->sdl, &src, &dst);
+            } else {
+                SDL_SetRenderDrawColor(im.renderer.get(), col.r, col.g, col.b, col.a);
+                SDL_RenderFillRectF(im.renderer.get(), &dst);
             }
-            return;
+            ++im.stats.drawCalls;
+            im.stats.triangles += 2;
         }
+        return;
     }
     im.scratch.resize(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {

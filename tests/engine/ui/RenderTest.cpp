@@ -120,6 +120,61 @@ TEST_F(Offscreen, SvgSpritesRasteriseAtTheDrawnSize) {
     EXPECT_EQ(r->pixel(60, 20), (Pixel{0, 0, 255}));
 }
 
+// Large sizes drawn through filtered copies share the sprite's larger raster, up to three size
+// steps down; smaller sizes, and draws that sample texels unfiltered, keep rasters of their own.
+TEST(Sprites, LargeCopiedSizesShareOneRaster) {
+    constexpr const char* kDisc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" )"
+                                  R"(viewBox="0 0 128 128"><circle cx="64" cy="64" r="64" fill="#FFFFFF"/></svg>)";
+    auto r = Renderer::createOffscreen(600, 600);
+    ASSERT_TRUE(r);
+    auto disc = Sprite::fromBytes(kDisc, "test/disc");
+    ASSERT_TRUE(disc);
+    r->beginFrame(Color::black());
+    auto* big = r->spriteTexture(*disc, 860, 860, true);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(r->spriteTexture(*disc, 600, 600, true), big);
+    EXPECT_EQ(r->spriteTexture(*disc, 500, 500, true), big);
+    EXPECT_EQ(r->stats().texturesCreated, 1);
+    EXPECT_NE(r->spriteTexture(*disc, 400, 400, true), big);     // four steps down
+    EXPECT_NE(r->spriteTexture(*disc, 600, 600, false), big);    // unfiltered triangles
+    EXPECT_NE(r->spriteTexture(*disc, 100, 100, true), nullptr);  // small: a raster of its own
+    EXPECT_EQ(r->stats().texturesCreated, 4);
+
+    // Drawn at 500 from the 862 raster: the whole disc, in the box, with a smooth edge.
+    Mesh mesh;
+    mesh.quad(Affine2{1.f, 0.f, 0.f, -1.f, 50.f, 550.f}, Rect(0, 0, 500, 500), {}, Color::white());
+    mesh.draw(*r, big);
+    EXPECT_EQ(r->pixel(300, 300), (Pixel{255, 255, 255}));
+    EXPECT_EQ(r->pixel(52, 300), (Pixel{255, 255, 255}));  // inside the left edge
+    EXPECT_EQ(r->pixel(300, 548), (Pixel{255, 255, 255}));
+    EXPECT_EQ(r->pixel(47, 300), (Pixel{0, 0, 0}));  // outside the box
+    EXPECT_EQ(r->pixel(70, 70), (Pixel{0, 0, 0}));   // outside the disc, inside the box
+    const Pixel edge = r->pixel(50 + 73, 50 + 73);   // on the circle at 45 degrees (250 - 250/sqrt 2)
+    EXPECT_GT(edge.r, 20);
+    EXPECT_LT(edge.r, 235);
+}
+
+// Once a larger raster is made, the smaller ones it can stand for are dropped; a raster that an
+// unfiltered draw asked for stays.
+TEST(Sprites, ALargerRasterReplacesTheSmallerCopiedOnes) {
+    constexpr const char* kDisc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" )"
+                                  R"(viewBox="0 0 128 128"><circle cx="64" cy="64" r="64" fill="#FFFFFF"/></svg>)";
+    auto r = Renderer::createOffscreen(100, 100);
+    ASSERT_TRUE(r);
+    auto disc = Sprite::fromBytes(kDisc, "test/disc");
+    ASSERT_TRUE(disc);
+    r->beginFrame(Color::black());
+    ASSERT_TRUE(r->spriteTexture(*disc, 600, 600, true));
+    ASSERT_TRUE(r->spriteTexture(*disc, 500, 500, false));
+    auto* big = r->spriteTexture(*disc, 860, 860, true);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(r->stats().texturesCreated, 3);
+    EXPECT_EQ(r->spriteTexture(*disc, 600, 600, true), big);  // the 609 raster went
+    auto* exact = r->spriteTexture(*disc, 500, 500, false);
+    EXPECT_NE(exact, big);
+    EXPECT_EQ(r->stats().texturesCreated, 3);  // the unfiltered one stayed
+}
+
 // Nine-sliced cards at fractional scales and offsets: the slices meet without a gap, so no
 // background shows through along the slice edges anywhere inside the card.
 TEST(NineSlice, NoSeamsAtFractionalScales) {
