@@ -214,23 +214,119 @@ int SqliteStore::schemaVersion() {
 }
 
 void SqliteStore::transaction(const std::function<void()>& fn) {
-    Lock lock(mutex_);
-    if (depth_ > 0) {  // nested: part of the outer transaction
-        fn();
+    if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        fn();  // nested: part of the running transaction
         return;
     }
-    // Prepared once like any other statement: exec would parse these texts on every call.
-    db_->prepare("BEGIN IMMEDIATE").run();
-    ++depth_;
-    try {
-        fn();
-        --depth_;
-        db_->prepare("COMMIT").run();
-    } catch (...) {
-        --depth_;
-        db_->prepare("ROLLBACK").run();
-        throw;
+    Queued mine{&fn, nullptr};
+    std::unique_lock<std::mutex> lock(groupMutex_);
+    queue_.push_back(&mine);
+    // The first caller to find no group running takes every transaction queued so far and runs
+    // them as one group on its own thread; the others wait for the group that carries theirs.
+    while (!mine.done) {
+        if (leading_) {
+            groupDone_.wait(lock);
+            continue;
+        }
+        leading_ = true;
+        std::vector<Queued*> group;
+        group.swap(queue_);
+        lock.unlock();
+        runGroup(group);
+        lock.lock();
+        leading_ = false;
+        groups_.commits += 1;
+        groups_.transactions += static_cast<std::int64_t>(group.size());
+        for (auto* q : group) q->done = true;
+        groupDone_.notify_all();
     }
+    if (mine.error) std::rethrow_exception(mine.error);
+}
+
+// Runs one transaction's function inside the group's transaction. Failed: its own writes are
+// undone and the transaction is still open for the others. Lost: the whole transaction is
+// rolled back (SQLite ends it itself after a full disk or an I/O error), so the work of those
+// that ran before it is gone too.
+SqliteStore::Outcome SqliteStore::runInGroup(SqliteDatabase& db, Queued& q, bool alone) {
+    // Prepared once like any other statement: exec would parse these texts on every call.
+    try {
+        if (!alone) db.prepare("SAVEPOINT grouped").run();
+        (*q.fn)();
+        if (!alone) db.prepare("RELEASE grouped").run();
+        return Outcome::Done;
+    } catch (...) {
+        q.error = std::current_exception();
+    }
+    if (sqlite3_get_autocommit(db.handle())) return Outcome::Lost;
+    try {
+        if (alone) {
+            db.prepare("ROLLBACK").run();
+            return Outcome::Lost;
+        }
+        db.prepare("ROLLBACK TO grouped").run();
+        db.prepare("RELEASE grouped").run();
+        return Outcome::Failed;
+    } catch (...) {
+        try {
+            if (!sqlite3_get_autocommit(db.handle())) db.prepare("ROLLBACK").run();
+        } catch (...) {
+        }
+        return Outcome::Lost;
+    }
+}
+
+void SqliteStore::runGroup(std::vector<Queued*> group) noexcept {
+    Lock lock(mutex_);
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    const auto failAll = [](const std::vector<Queued*>& list, const std::exception_ptr& error) {
+        for (auto* q : list)
+            if (!q->error) q->error = error;
+    };
+    while (!group.empty()) {
+        try {
+            db_->prepare("BEGIN IMMEDIATE").run();
+        } catch (...) {
+            failAll(group, std::current_exception());
+            break;
+        }
+        std::vector<Queued*> done;  // ran, and wait for the commit
+        bool lost = false;
+        for (size_t i = 0; i < group.size() && !lost; ++i) {
+            switch (runInGroup(*db_, *group[i], group.size() == 1)) {
+                case Outcome::Done: done.push_back(group[i]); break;
+                case Outcome::Failed: break;
+                case Outcome::Lost:
+                    // Those before it run again in a new transaction, with those after it.
+                    done.insert(done.end(), group.begin() + static_cast<std::ptrdiff_t>(i) + 1, group.end());
+                    group = std::move(done);
+                    done.clear();
+                    lost = true;
+                    break;
+            }
+        }
+        if (lost) continue;
+        try {
+            db_->prepare("COMMIT").run();
+        } catch (...) {
+            failAll(done, std::current_exception());
+            try {
+                if (!sqlite3_get_autocommit(db_->handle())) db_->prepare("ROLLBACK").run();
+            } catch (...) {
+            }
+        }
+        break;
+    }
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+}
+
+int SqliteStore::waitingTransactions() {
+    std::lock_guard<std::mutex> lock(groupMutex_);
+    return static_cast<int>(queue_.size());
+}
+
+SqliteStore::Groups SqliteStore::groups() {
+    std::lock_guard<std::mutex> lock(groupMutex_);
+    return groups_;
 }
 
 std::string SqliteStore::durability() {

@@ -1,12 +1,20 @@
 #pragma once
 // The default store: one SQLite database in WAL mode. Calls are serialised on one connection;
-// a transaction holds the connection for its whole run. The WAL is copied back into the
-// database (checkpointed) by a thread of its own, on a connection of its own, so that a commit
-// never waits for a checkpoint's copies and syncs while every other call waits for it.
+// a transaction holds the connection for its whole run. Transactions that queue while another
+// runs are committed together (group commit): each runs in a savepoint of its own, so one that
+// fails rolls back alone, and every caller returns once the shared commit is done; pages that
+// several of them write (a table's last leaf, an index's) go to the WAL once. The WAL is copied
+// back into the database (checkpointed) by a thread of its own, on a connection of its own, so
+// that a commit never waits for a checkpoint's copies and syncs while every other call waits.
 #include "server/store/SqlStore.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,12 +43,31 @@ public:
     std::int64_t writeCount() override;
     std::optional<std::int64_t> commitCount() override;
 
+    // Transactions waiting for the running group to end (they make the next group).
+    int waitingTransactions();
+    // Commits, and the transactions they carried, since the store opened.
+    struct Groups {
+        std::int64_t commits = 0;
+        std::int64_t transactions = 0;
+    };
+    Groups groups();
+
 protected:
     SqlConnection& acquire() override;
     void release(SqlConnection& connection) noexcept override;
 
 private:
+    // A transaction waiting for its group's commit.
+    struct Queued {
+        const std::function<void()>* fn;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    enum class Outcome { Done, Failed, Lost };
+
     void migrate();
+    void runGroup(std::vector<Queued*> group) noexcept;  // on the leader's thread
+    static Outcome runInGroup(SqliteDatabase& db, Queued& q, bool alone);
 
     std::int64_t countWrites();  // the store held
 
@@ -48,7 +75,14 @@ private:
     std::unique_ptr<SqliteConnection> connection_;
     std::unique_ptr<SqliteCheckpointer> checkpointer_;  // stopped before the connection closes
     std::recursive_mutex mutex_;
-    int depth_ = 0;
+    // The thread running a group holds mutex_ for all of it; a transaction started inside one
+    // of the group's functions is part of it.
+    std::atomic<std::thread::id> owner_{};
+    std::mutex groupMutex_;
+    std::condition_variable groupDone_;
+    std::vector<Queued*> queue_;
+    bool leading_ = false;
+    Groups groups_;  // groupMutex_
     // A connection of its own that only reads the file's data version: every commit to the
     // file, ours included, changes it, and reading it never waits for the store's calls.
     std::mutex watcherMutex_;
