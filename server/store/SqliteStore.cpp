@@ -218,28 +218,40 @@ void SqliteStore::transaction(const std::function<void()>& fn) {
         fn();  // nested: part of the running transaction
         return;
     }
-    Queued mine{&fn, nullptr};
+    Queued mine{&fn};
     std::unique_lock<std::mutex> lock(groupMutex_);
     queue_.push_back(&mine);
-    // The first caller to find no group running takes every transaction queued so far and runs
-    // them as one group on its own thread; the others wait for the group that carries theirs.
-    while (!mine.done) {
-        if (leading_) {
-            groupDone_.wait(lock);
-            continue;
+    if (leading_) {
+        mine.wake.wait(lock, [&] { return mine.done || mine.lead; });
+        if (mine.done) {
+            if (mine.error) std::rethrow_exception(mine.error);
+            return;
         }
-        leading_ = true;
+    }
+    // Leads: takes every transaction queued so far and runs them as one group on this thread,
+    // then the next group if more queued meanwhile (a few times: its own caller waits), so that
+    // the connection is not idle while a waiting thread wakes up to lead; then hands over.
+    leading_ = true;
+    for (int pass = 0; pass < kLeaderPasses && !queue_.empty(); ++pass) {
         std::vector<Queued*> group;
         group.swap(queue_);
         lock.unlock();
         runGroup(group);
         lock.lock();
-        leading_ = false;
         groups_.commits += 1;
         groups_.transactions += static_cast<std::int64_t>(group.size());
-        for (auto* q : group) q->done = true;
-        groupDone_.notify_all();
+        for (auto* q : group) {
+            q->done = true;
+            if (q != &mine) q->wake.notify_one();
+        }
     }
+    if (queue_.empty()) {
+        leading_ = false;
+    } else {
+        queue_.front()->lead = true;
+        queue_.front()->wake.notify_one();
+    }
+    lock.unlock();
     if (mine.error) std::rethrow_exception(mine.error);
 }
 

@@ -59,10 +59,14 @@ protected:
 private:
     // A transaction waiting for its group's commit.
     struct Queued {
+        explicit Queued(const std::function<void()>* f) : fn(f) {}
         const std::function<void()>* fn;
         std::exception_ptr error;
         bool done = false;
+        bool lead = false;  // runs the next group
+        std::condition_variable wake;
     };
+    static constexpr int kLeaderPasses = 4;
     enum class Outcome { Done, Failed, Lost };
 
     void migrate();
@@ -79,7 +83,6 @@ private:
     // of the group's functions is part of it.
     std::atomic<std::thread::id> owner_{};
     std::mutex groupMutex_;
-    std::condition_variable groupDone_;
     std::vector<Queued*> queue_;
     bool leading_ = false;
     Groups groups_;  // groupMutex_
