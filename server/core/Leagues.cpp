@@ -78,12 +78,13 @@ void Leagues::settle(PlayerRow& row) {
         // in one read; the place is counted with the new points, so the standing is written
         // once, and only when it moved.
         const Time cutoff = weekEnd();
-        const auto fresh = store_.leagueState(row.id, cutoff);
+        const auto fresh = store_.leagueState(row.id, cutoff, league::kPointsPerRight);
         if (!fresh) return;
         Id league = fresh->league;
         int exp = fresh->exp;
         bool joined = false;
         bool changed = false;
+        bool duels = false;  // points the read's place does not hold
         if (league == 0 || !fresh->leagueExists) {
             league = join(row.id, league::kMaxMembers);
             exp = 0;
@@ -93,13 +94,16 @@ void Leagues::settle(PlayerRow& row) {
         } else {
             int points = fresh->rightAfterMark * league::kPointsPerRight;
             if (fresh->lastAfterMark != *fresh->answerMark) store_.setLeagueAnswerMark(row.id, fresh->lastAfterMark);
-            if (fresh->uncountedDuels) points += countDuels(row.id, cutoff);
+            if (fresh->uncountedDuels) {
+                points += countDuels(row.id, cutoff);
+                duels = true;
+            }
             if (points > 0) {
                 exp += points;
                 changed = true;
             }
         }
-        const int place = store_.leaguePlace(row.id, league, exp);
+        const int place = joined || duels ? store_.leaguePlace(row.id, league, exp) : fresh->placeAfterAnswers;
         if (joined)
             store_.setLeagueStanding(row.id, league, exp, place);
         else if (changed || place != fresh->rank)

@@ -55,6 +55,9 @@ struct LeagueState {
     int rightAfterMark = 0;
     Id lastAfterMark = 0;
     bool uncountedDuels = false;  // a finished duel before the cut-off is not counted yet
+    // The place in the league with the points of those right answers (as leaguePlace counts it);
+    // the duels not counted yet are not in it.
+    int placeAfterAnswers = 0;
 };
 
 struct VersusTally {

@@ -49,8 +49,9 @@ public:
     virtual void countDuel(Id player, Id sessionId) = 0;
     virtual void countAllFinishedDuels(Id player) = 0;
     // The player's league columns, whether the league exists, the answer mark and what came
-    // after it before `before`, in one read; none for an unknown player.
-    virtual std::optional<LeagueState> leagueState(Id player, Time before) = 0;
+    // after it before `before`, and the place those answers at `pointsPerRight` each give, in
+    // one read; none for an unknown player.
+    virtual std::optional<LeagueState> leagueState(Id player, Time before, int pointsPerRight) = 0;
     // The place the player would hold in the league with `exp` points: 1 + the members ahead
     // in the league's order (points descending, then id).
     virtual int leaguePlace(Id player, Id league, int exp) = 0;

@@ -171,24 +171,31 @@ void SqlStore::countAllFinishedDuels(Id player) {
         player, player);
 }
 
-std::optional<LeagueState> SqlStore::leagueState(Id player, Time before) {
+std::optional<LeagueState> SqlStore::leagueState(Id player, Time before, int pointsPerRight) {
     Conn c(*this);
     const std::string forced = dialect().forcedJoin;
     // After the mark, walk the newest answers of everyone (few); the duels' check walks the
-    // player's finished duels as counting them would.
+    // player's finished duels as counting them would. Materialised, so that each subquery runs
+    // once, not once for every member the place is counted over.
     const std::string afterMark = "FROM answers a " + forced +
                                   " games g ON g.id=a.game_id WHERE a.id>m.answer_mark AND a.created<? AND "
                                   "g.player_id=p.id";
+    const std::string points = "x.league_exp+?*x.right_after";
     std::optional<LeagueState> out;
     c->each(
-        "SELECT p.league_id, CASE WHEN EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id) THEN 1 ELSE 0 END, "
+        "WITH x AS MATERIALIZED (SELECT p.id, p.league_id, "
+        "CASE WHEN EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id) THEN 1 ELSE 0 END AS league_exists, "
         "p.league_exp, p.league_rank, p.previous_league_rank, p.coins, m.answer_mark, "
         "(SELECT COALESCE(SUM(a.correct),0) " +
-            afterMark + "), (SELECT MAX(a.id) " + afterMark +
-            "), CASE WHEN EXISTS (SELECT 1 FROM sessions s JOIN games g ON g.session_id=s.id WHERE g.player_id=p.id "
-            "AND s.type='MULTIPLAYER' AND s.finished=1 AND s.last_move<? AND NOT EXISTS "
+            afterMark + ") AS right_after, (SELECT MAX(a.id) " + afterMark +
+            ") AS last_after, CASE WHEN EXISTS (SELECT 1 FROM sessions s JOIN games g ON g.session_id=s.id WHERE "
+            "g.player_id=p.id AND s.type='MULTIPLAYER' AND s.finished=1 AND s.last_move<? AND NOT EXISTS "
             "(SELECT 1 FROM league_counted_duels d WHERE d.player_id=p.id AND d.session_id=s.id)) THEN 1 ELSE 0 END "
-            "FROM players p LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?",
+            "AS duels FROM players p LEFT JOIN league_marks m ON m.player_id=p.id WHERE p.id=?) "
+            "SELECT x.league_id, x.league_exists, x.league_exp, x.league_rank, x.previous_league_rank, x.coins, "
+            "x.answer_mark, x.right_after, x.last_after, x.duels, "
+            "(SELECT COUNT(*) FROM players q WHERE q.league_id=x.league_id AND q.id<>x.id AND (q.league_exp>" +
+            points + " OR (q.league_exp=" + points + " AND q.id<x.id))) FROM x",
         [&](const SqlRow& r) {
             LeagueState st{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
             if (st.answerMark) {
@@ -196,9 +203,10 @@ std::optional<LeagueState> SqlStore::leagueState(Id player, Time before) {
                 st.lastAfterMark = r.isNull(8) ? *st.answerMark : r.int64(8);
             }
             st.uncountedDuels = r.boolean(9);
+            st.placeAfterAnswers = 1 + r.int32(10);
             out = st;
         },
-        before, before, before, player);
+        before, before, before, player, pointsPerRight, pointsPerRight);
     return out;
 }
 

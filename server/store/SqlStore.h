@@ -95,7 +95,7 @@ public:
     std::vector<DuelOutcome> uncountedDuels(Id player, Time before) override;
     void countDuel(Id player, Id sessionId) override;
     void countAllFinishedDuels(Id player) override;
-    std::optional<LeagueState> leagueState(Id player, Time before) override;
+    std::optional<LeagueState> leagueState(Id player, Time before, int pointsPerRight) override;
     int leaguePlace(Id player, Id league, int exp) override;
     void setLeagueStanding(Id player, Id league, int exp, int rank) override;
     void setLeaguePoints(Id player, int exp, int rank) override;
