@@ -108,11 +108,12 @@ std::vector<int> Badges::counts(const PlayerRow& row) {
     return out;
 }
 
-BadgeFacts Badges::readFacts(const PlayerRow& row) {
-    static const std::vector<std::string> videoKinds(std::begin(rewards::kVideoCredits),
-                                                     std::end(rewards::kVideoCredits));
-    return store_.badgeFacts(row.id, videoKinds);
+const std::vector<std::string>& Badges::videoKinds() {
+    static const std::vector<std::string> kinds(std::begin(rewards::kVideoCredits), std::end(rewards::kVideoCredits));
+    return kinds;
 }
+
+BadgeFacts Badges::readFacts(const PlayerRow& row) { return store_.badgeFacts(row.id, videoKinds()); }
 
 std::vector<int> Badges::counts(const PlayerRow& row, const BadgeFacts& facts) {
     Facts f;
@@ -160,8 +161,13 @@ std::vector<int> Badges::counts(const PlayerRow& row, const BadgeFacts& facts) {
 
 Badges::Refreshed Badges::refresh(const PlayerRow& row) {
     Refreshed out;
+    store_.transaction([&] { out = refresh(row, readFacts(row)); });
+    return out;
+}
+
+Badges::Refreshed Badges::refresh(const PlayerRow& row, BadgeFacts facts) {
+    Refreshed out;
     store_.transaction([&] {
-        BadgeFacts facts = readFacts(row);
         const std::vector<int> done = counts(row, facts);
         // The rows as the store keeps them, in their order; a badge without a row gets one at the end.
         out.badges = std::move(facts.badges);

@@ -34,6 +34,10 @@ public:
     };
     // Brings the player's badge rows up to date (one row per catalogue badge).
     Refreshed refresh(const PlayerRow& row);
+    // As refresh, with the player's facts already read (Store::badgeFacts with videoKinds()).
+    Refreshed refresh(const PlayerRow& row, BadgeFacts facts);
+    // The reward credit kinds that stand for a watched video.
+    static const std::vector<std::string>& videoKinds();
     // Marks the first badge of the player's list that is available and not seen as seen.
     void markFirstSeen(Id player);
 

@@ -74,11 +74,16 @@ void Leagues::rank(Id league) {
 void Leagues::settle(PlayerRow& row) {
     rolloverIfDue();
     store_.transaction([&] {
-        // The league columns, the league's existence, the answer mark and the answers after it
-        // in one read; the place is counted with the new points, so the standing is written
-        // once, and only when it moved.
         const Time cutoff = weekEnd();
-        const auto fresh = store_.leagueState(row.id, cutoff, league::kPointsPerRight);
+        settle(row, store_.leagueState(row.id, cutoff, league::kPointsPerRight), cutoff);
+    });
+}
+
+void Leagues::settle(PlayerRow& row, const std::optional<LeagueState>& fresh, Time cutoff) {
+    store_.transaction([&] {
+        // The league columns, the league's existence, the answer mark and the answers after it
+        // come in one read, with the place the new right answers give: the standing is written
+        // once, and only when it moved.
         if (!fresh) return;
         Id league = fresh->league;
         int exp = fresh->exp;

@@ -4,6 +4,7 @@
 // becomes previous_league_rank, the first three (with points) are paid 5000, 3000 and 1500
 // coins, and a new week starts with zero points. The rollover runs when a call or the
 // background task sees the week has passed; it is idempotent.
+#include "server/store/ProgressRows.h"
 #include "server/store/Rows.h"
 
 #include <array>
@@ -43,6 +44,9 @@ public:
     // Places the player in a league if in none, counts the points earned since the last
     // call and updates the league columns of the store and of `row`.
     void settle(PlayerRow& row);
+    // As settle, with the player's state already read (Store::leagueState at `cutoff`, the
+    // running week's end), in the caller's transaction.
+    void settle(PlayerRow& row, const std::optional<LeagueState>& state, Time cutoff);
     // Settles every member and answers the league's players in rank order.
     std::vector<Id> standings(Id league);
     // 404 for an unknown league.

@@ -25,8 +25,11 @@ std::optional<std::vector<BadgeRow>> SelfProgress::settle(PlayerRow& row) {
     leagues_.rolloverIfDue();
     Badges::Refreshed badges;
     store_.transaction([&] {  // one transaction for the three
-        leagues_.settle(row);
-        badges = badges_.refresh(row);
+        // Their reads first, together: neither reads what the other writes.
+        const Time cutoff = leagues_.weekEnd();
+        SettleReads reads = store_.settleReads(row.id, cutoff, league::kPointsPerRight, Badges::videoKinds());
+        leagues_.settle(row, reads.league, cutoff);
+        badges = badges_.refresh(row, std::move(reads.badges));
         rewards_.settleDailyFlag(row, badges.claimDays);
     });
     std::lock_guard<std::mutex> lock(mutex_);

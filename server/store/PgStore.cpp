@@ -118,14 +118,10 @@ public:
     int run(std::string_view sql, std::span<const SqlValue> args, const SqlRowFn& onRow) override {
         Statement st = statement(sql, args);
         // A read the transaction already made, with the same arguments, has the same rows.
-        std::string readKey;
+        std::string key;
         if (inTransaction_ && st.read) {
-            readKey = st.key;
-            for (size_t i = 0; i < st.texts.size(); ++i) {
-                readKey += st.nulls[i] ? '\x1e' : '\x1f';  // a null differs from every text
-                readKey += st.texts[i];
-            }
-            if (const auto r = reads_.find(readKey); r != reads_.end()) return rowsOf(r->second.get(), onRow);
+            key = readKey(st);
+            if (const auto r = reads_.find(key); r != reads_.end()) return rowsOf(r->second.get(), onRow);
         } else if (inTransaction_) {
             reads_.clear();  // a write (or anything else) may change what the reads see
         }
@@ -136,8 +132,40 @@ public:
                   PQclear);
         check(res.get(), std::string(sql));
         const int changed = rowsOf(res.get(), onRow);
-        if (!readKey.empty()) reads_.emplace(std::move(readKey), std::move(res));
+        if (!key.empty()) reads_.emplace(std::move(key), std::move(res));
         return changed;
+    }
+
+    void runReads(std::span<const SqlRead> reads) override {
+        std::vector<Statement> statements;
+        std::vector<std::string> keys;
+        for (const auto& r : reads) {
+            statements.push_back(statement(r.sql, r.args));
+            if (!statements.back().read) break;
+            // Prepared one by one: a statement's name is given from the count prepared so far.
+            if (inTransaction_ && !statements.back().prepared) prepare(statements.back());
+            keys.push_back(readKey(statements.back()));
+        }
+        if (!inTransaction_ || reads.size() < 2 || keys.size() != reads.size()) {
+            SqlConnection::runReads(reads);
+            return;
+        }
+        // Those the transaction already made are answered from their first result; the others
+        // go out as one pipeline, after whatever waits.
+        std::vector<Statement> sent;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < reads.size(); ++i) {
+            if (reads_.count(keys[i])) continue;
+            sent.push_back(std::move(statements[i]));
+            which.push_back(i);
+        }
+        std::vector<Owned> results;
+        if (!sent.empty()) results = flushAll(std::move(sent));
+        for (size_t j = 0; j < results.size(); ++j) {
+            check(results[j].get(), std::string(reads[which[j]].sql));
+            reads_.insert_or_assign(keys[which[j]], std::move(results[j]));
+        }
+        for (size_t i = 0; i < reads.size(); ++i) rowsOf(reads_.at(keys[i]).get(), reads[i].onRow);
     }
 
     void runLater(std::string_view sql, std::span<const SqlValue> args) override {
@@ -196,10 +224,14 @@ public:
 private:
     using Owned = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
-    // Reads are answered again from the transaction's memo: plain SELECTs, without the
+    // Reads are answered again from the transaction's memo: plain queries, without the
     // functions that act (advisory locks, notifications).
     static bool plainRead(const std::string& sql) {
-        return sql.rfind("SELECT ", 0) == 0 && sql.find("pg_") == std::string::npos;
+        if (sql.find("pg_") != std::string::npos) return false;
+        if (sql.rfind("SELECT ", 0) == 0) return true;
+        // A query that names its subqueries first, none of them a write.
+        return sql.rfind("WITH ", 0) == 0 && sql.find("INSERT ") == std::string::npos &&
+               sql.find("UPDATE ") == std::string::npos && sql.find("DELETE ") == std::string::npos;
     }
 
     static int rowsOf(PGresult* r, const SqlRowFn& onRow) {
@@ -233,6 +265,16 @@ private:
             return v;
         }
     };
+
+    // A read's statement and arguments: the same key, the same rows within a transaction.
+    static std::string readKey(const Statement& st) {
+        std::string key = st.key;
+        for (size_t i = 0; i < st.texts.size(); ++i) {
+            key += st.nulls[i] ? '\x1e' : '\x1f';  // a null differs from every text
+            key += st.texts[i];
+        }
+        return key;
+    }
 
     static Statement unnamed(const std::string& sql) {
         Statement st;
@@ -297,6 +339,16 @@ private:
     // result back in order. Returns the last one's result (the caller checks it); a failure
     // of one that waited is thrown, with its own statement's text.
     PGresult* flush(std::optional<Statement> last) {
+        std::vector<Statement> tail;
+        if (last) tail.push_back(std::move(*last));
+        std::vector<Owned> results = flushAll(std::move(tail));
+        if (results.empty()) return nullptr;
+        return results.back().release();
+    }
+
+    // As flush, with any number of statements after those that wait: their results, in order,
+    // unchecked.
+    std::vector<Owned> flushAll(std::vector<Statement> tail) {
         std::vector<Statement> sent = std::move(queue_);
         queue_.clear();
         if (!PQenterPipelineMode(conn_)) throw PgError("sql: cannot enter pipeline mode", "");
@@ -307,9 +359,9 @@ private:
             ok = PQsendPrepare(conn_, preparing_->name.c_str(), numbered(preparing_->key).c_str(),
                                static_cast<int>(preparing_->types.size()),
                                preparing_->types.empty() ? nullptr : preparing_->types.data());
-        if (ok && last) ok = send(*last);
+        for (const auto& st : tail) ok = ok && send(st);
         ok = ok && PQpipelineSync(conn_);
-        const size_t expected = sent.size() + (preparing ? 1 : 0) + (last ? 1 : 0);
+        const size_t expected = sent.size() + (preparing ? 1 : 0) + tail.size();
         // One result for each query, each followed by a null, then the sync's.
         std::vector<Owned> results;
         if (ok) {
@@ -331,8 +383,8 @@ private:
         for (size_t i = 0; i < sent.size(); ++i)
             if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) check(results[i].get(), sent[i].key);
         if (preparing) check(results[sent.size()].get(), preparing_->key);
-        if (!last) return nullptr;
-        return results.back().release();
+        results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(sent.size() + (preparing ? 1 : 0)));
+        return results;
     }
 
     void endTransaction() {

@@ -94,6 +94,12 @@ struct BadgeFacts {
     std::vector<BadgeRow> badges;       // as `badges(player)` reads them
 };
 
+// What settling a player's record reads first: its league state and its badge facts.
+struct SettleReads {
+    std::optional<LeagueState> league;
+    BadgeFacts badges;
+};
+
 // A finished duel not yet counted for the league.
 struct DuelOutcome {
     Id sessionId = 0;

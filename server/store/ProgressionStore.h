@@ -65,6 +65,10 @@ public:
     virtual void putBadge(Id player, const BadgeRow& row) = 0;
     // `videoKinds`: the reward credit kinds that stand for a watched video.
     virtual BadgeFacts badgeFacts(Id player, const std::vector<std::string>& videoKinds) = 0;
+    // leagueState and badgeFacts at once (neither depends on the other): an engine may send
+    // the two together.
+    virtual SettleReads settleReads(Id player, Time before, int pointsPerRight,
+                                    const std::vector<std::string>& videoKinds) = 0;
     virtual void putAnswerTally(Id player, const AnswerTallyRow& row) = 0;
     // As putAnswerTally, writing only the named categories' counts (the others are unchanged).
     virtual void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) = 0;

@@ -62,6 +62,13 @@ public:
 
 using SqlRowFn = std::function<void(const SqlRow&)>;
 
+// One read of several sent together (SqlConnection::runReads).
+struct SqlRead {
+    std::string_view sql;
+    std::span<const SqlValue> args;
+    SqlRowFn onRow;
+};
+
 class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
@@ -72,6 +79,11 @@ public:
     // and send it with the transaction's next statement (or its COMMIT), saving a round trip:
     // a failure then comes out of that later call, in the same transaction.
     virtual void runLater(std::string_view sql, std::span<const SqlValue> args) { run(sql, args, {}); }
+    // Runs reads that do not depend on one another, in order, each with its rows. An engine may
+    // send them together (with the writes held back before them): one round trip for them all.
+    virtual void runReads(std::span<const SqlRead> reads) {
+        for (const auto& r : reads) run(r.sql, r.args, r.onRow);
+    }
 
     template <class... A>
     int exec(std::string_view sql, const A&... a) {

@@ -171,9 +171,11 @@ void SqlStore::countAllFinishedDuels(Id player) {
         player, player);
 }
 
-std::optional<LeagueState> SqlStore::leagueState(Id player, Time before, int pointsPerRight) {
-    Conn c(*this);
-    const std::string forced = dialect().forcedJoin;
+namespace {
+
+// The league state's statement; its arguments: the cut-off three times, the player, the points
+// per right answer twice.
+std::string leagueStateSql(const std::string& forced) {
     // After the mark, walk the newest answers of everyone (few); the duels' check walks the
     // player's finished duels as counting them would. Materialised, so that each subquery runs
     // once, not once for every member the place is counted over.
@@ -181,8 +183,7 @@ std::optional<LeagueState> SqlStore::leagueState(Id player, Time before, int poi
                                   " games g ON g.id=a.game_id WHERE a.id>m.answer_mark AND a.created<? AND "
                                   "g.player_id=p.id";
     const std::string points = "x.league_exp+?*x.right_after";
-    std::optional<LeagueState> out;
-    c->each(
+    return
         "WITH x AS MATERIALIZED (SELECT p.id, p.league_id, "
         "CASE WHEN EXISTS (SELECT 1 FROM leagues l WHERE l.id=p.league_id) THEN 1 ELSE 0 END AS league_exists, "
         "p.league_exp, p.league_rank, p.previous_league_rank, p.coins, m.answer_mark, "
@@ -195,18 +196,28 @@ std::optional<LeagueState> SqlStore::leagueState(Id player, Time before, int poi
             "SELECT x.league_id, x.league_exists, x.league_exp, x.league_rank, x.previous_league_rank, x.coins, "
             "x.answer_mark, x.right_after, x.last_after, x.duels, "
             "(SELECT COUNT(*) FROM players q WHERE q.league_id=x.league_id AND q.id<>x.id AND (q.league_exp>" +
-            points + " OR (q.league_exp=" + points + " AND q.id<x.id))) FROM x",
-        [&](const SqlRow& r) {
-            LeagueState st{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
-            if (st.answerMark) {
-                st.rightAfterMark = r.isNull(7) ? 0 : r.int32(7);
-                st.lastAfterMark = r.isNull(8) ? *st.answerMark : r.int64(8);
-            }
-            st.uncountedDuels = r.boolean(9);
-            st.placeAfterAnswers = 1 + r.int32(10);
-            out = st;
-        },
-        before, before, before, player, pointsPerRight, pointsPerRight);
+            points + " OR (q.league_exp=" + points + " AND q.id<x.id))) FROM x";
+}
+
+void readLeagueState(const SqlRow& r, std::optional<LeagueState>& out) {
+    LeagueState st{r.int64(0), r.boolean(1), r.int32(2), r.int32(3), r.int32(4), r.int32(5), r.optInt64(6)};
+    if (st.answerMark) {
+        st.rightAfterMark = r.isNull(7) ? 0 : r.int32(7);
+        st.lastAfterMark = r.isNull(8) ? *st.answerMark : r.int64(8);
+    }
+    st.uncountedDuels = r.boolean(9);
+    st.placeAfterAnswers = 1 + r.int32(10);
+    out = st;
+}
+
+}  // namespace
+
+std::optional<LeagueState> SqlStore::leagueState(Id player, Time before, int pointsPerRight) {
+    Conn c(*this);
+    std::optional<LeagueState> out;
+    c->each(
+        leagueStateSql(dialect().forcedJoin), [&](const SqlRow& r) { readLeagueState(r, out); }, before, before, before,
+        player, pointsPerRight, pointsPerRight);
     return out;
 }
 
@@ -271,16 +282,18 @@ std::string factBranch(int kind, const char* k1, const char* k2, std::initialize
 }
 }  // namespace
 
-BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& videoKinds) {
+namespace {
+
+// The badge facts' statement, for `kindCount` video kinds.
+std::string badgeFactsSql(const std::string& forced, size_t kindCount) {
     std::string kinds;
-    for (size_t i = 0; i < videoKinds.size(); ++i) kinds += i ? ",?" : "?";
-    const std::string forced = dialect().forcedJoin;
+    for (size_t i = 0; i < kindCount; ++i) kinds += i ? ",?" : "?";
     const std::string videos =
         "(SELECT COUNT(*) FROM reward_credits WHERE player_id=? AND kind IN (" + (kinds.empty() ? "NULL" : kinds) + "))";
     // Seven readings keyed by the player in one statement, told apart by the first column. Each
     // carries its order in the next two, sorted here: an ORDER BY over the union would sort every
     // branch in a temporary tree, where each reading alone walks its index in order.
-    const std::string sql =
+    return
         // 0: the counters: one pass over the player's games, then index lookups (always a row)
         factBranch(0, "0", "0",
                    {"COALESCE(SUM(CASE WHEN s.type='SOLO' AND s.finished=1 THEN 1 ELSE 0 END),0)",
@@ -325,70 +338,111 @@ BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& video
         " UNION ALL " + factBranch(5, "day", "0", {}, "NULL", "FROM daily_claims WHERE player_id=?") + " UNION ALL " +
         factBranch(6, "rowid", "0", {"seen", "available", "percent"}, "badge_id",
                    "FROM player_badges WHERE player_id=?");
+}
+
+std::vector<SqlValue> badgeFactsArgs(Id player, const std::vector<std::string>& videoKinds) {
     std::vector<SqlValue> args(5, SqlValue(player));
     for (const auto& k : videoKinds) args.emplace_back(k);
     args.insert(args.end(), 12, SqlValue(player));
-    Conn c(*this);
-    BadgeFacts out;
+    return args;
+}
+
+// Gathers the badge facts' rows; each reading comes out in its own order.
+class BadgeFactsReader {
+public:
+    void row(const SqlRow& r) {
+        constexpr int v = 3;  // the first of the values
+        switch (r.int32(0)) {
+            case 0:
+                out_.counters.solo = {r.int32(v), r.int32(v + 1), r.int32(v + 2)};
+                out_.counters.followed = r.int32(v + 3);
+                out_.counters.podiums = r.int32(v + 4);
+                out_.counters.spins = r.int32(v + 5);
+                out_.counters.messages = r.int32(v + 6);
+                out_.counters.bonuses = r.int32(v + 7);
+                out_.counters.videos = r.int32(v + 8);
+                out_.counters.approved = r.int32(v + 9);
+                break;
+            case 1:
+                out_.tally.mark = r.int64(v);
+                out_.tally.right = r.int32(v + 1);
+                out_.tally.bestTurnRun = r.int32(v + 2);
+                break;
+            case 2: out_.tally.rightIn[r.text(v + 10)] = r.int32(v); break;
+            case 3:
+                fresh_.push_back(keyed(r, freshRows_.size()));
+                freshRows_.push_back({r.int64(1), r.int64(v), r.int64(v + 1), r.boolean(v + 2), r.boolean(v + 3)});
+                break;
+            case 4:
+                duels_.push_back(keyed(r, duelRows_.size()));
+                duelRows_.push_back(r.boolean(v));
+                break;
+            case 5:
+                days_.push_back(keyed(r, dayRows_.size()));
+                dayRows_.push_back(r.int64(1));
+                break;
+            case 6:
+                badges_.push_back(keyed(r, badgeRows_.size()));
+                badgeRows_.push_back({r.text(v + 10), r.boolean(v), r.boolean(v + 1), r.int32(v + 2)});
+                break;
+            default: break;
+        }
+    }
+
+    BadgeFacts done() {
+        inOrder(fresh_, freshRows_, out_.fresh);
+        inOrder(duels_, duelRows_, out_.duelResults);
+        inOrder(days_, dayRows_, out_.claimDays);
+        inOrder(badges_, badgeRows_, out_.badges);
+        return std::move(out_);
+    }
+
+private:
     struct Keyed {
         std::int64_t k1, k2;
         size_t at;
     };
-    std::vector<Keyed> fresh, duels, days, badges;
-    const auto keyed = [](const SqlRow& r, size_t at) { return Keyed{r.int64(1), r.int64(2), at}; };
-    std::vector<PlayerAnswer> freshRows;
-    std::vector<bool> duelRows;
-    std::vector<long long> dayRows;
-    std::vector<BadgeRow> badgeRows;
-    c->run(sql, args, [&](const SqlRow& r) {
-        constexpr int v = 3;  // the first of the values
-        switch (r.int32(0)) {
-            case 0:
-                out.counters.solo = {r.int32(v), r.int32(v + 1), r.int32(v + 2)};
-                out.counters.followed = r.int32(v + 3);
-                out.counters.podiums = r.int32(v + 4);
-                out.counters.spins = r.int32(v + 5);
-                out.counters.messages = r.int32(v + 6);
-                out.counters.bonuses = r.int32(v + 7);
-                out.counters.videos = r.int32(v + 8);
-                out.counters.approved = r.int32(v + 9);
-                break;
-            case 1:
-                out.tally.mark = r.int64(v);
-                out.tally.right = r.int32(v + 1);
-                out.tally.bestTurnRun = r.int32(v + 2);
-                break;
-            case 2: out.tally.rightIn[r.text(v + 10)] = r.int32(v); break;
-            case 3:
-                fresh.push_back(keyed(r, freshRows.size()));
-                freshRows.push_back({r.int64(1), r.int64(v), r.int64(v + 1), r.boolean(v + 2), r.boolean(v + 3)});
-                break;
-            case 4:
-                duels.push_back(keyed(r, duelRows.size()));
-                duelRows.push_back(r.boolean(v));
-                break;
-            case 5:
-                days.push_back(keyed(r, dayRows.size()));
-                dayRows.push_back(r.int64(1));
-                break;
-            case 6:
-                badges.push_back(keyed(r, badgeRows.size()));
-                badgeRows.push_back({r.text(v + 10), r.boolean(v), r.boolean(v + 1), r.int32(v + 2)});
-                break;
-            default: break;
-        }
-    });
-    const auto inOrder = [](std::vector<Keyed>& keys, auto& rows, auto& into) {
+    static Keyed keyed(const SqlRow& r, size_t at) { return Keyed{r.int64(1), r.int64(2), at}; }
+    template <class Rows, class Into>
+    static void inOrder(std::vector<Keyed>& keys, const Rows& rows, Into& into) {
         std::sort(keys.begin(), keys.end(),
                   [](const Keyed& a, const Keyed& b) { return a.k1 != b.k1 ? a.k1 < b.k1 : a.k2 < b.k2; });
         into.clear();
         into.reserve(keys.size());
         for (const auto& k : keys) into.push_back(rows[k.at]);
-    };
-    inOrder(fresh, freshRows, out.fresh);
-    inOrder(duels, duelRows, out.duelResults);
-    inOrder(days, dayRows, out.claimDays);
-    inOrder(badges, badgeRows, out.badges);
+    }
+
+    BadgeFacts out_;
+    std::vector<Keyed> fresh_, duels_, days_, badges_;
+    std::vector<PlayerAnswer> freshRows_;
+    std::vector<bool> duelRows_;
+    std::vector<long long> dayRows_;
+    std::vector<BadgeRow> badgeRows_;
+};
+
+}  // namespace
+
+BadgeFacts SqlStore::badgeFacts(Id player, const std::vector<std::string>& videoKinds) {
+    const auto args = badgeFactsArgs(player, videoKinds);
+    BadgeFactsReader facts;
+    Conn c(*this);
+    c->run(badgeFactsSql(dialect().forcedJoin, videoKinds.size()), args, [&](const SqlRow& r) { facts.row(r); });
+    return facts.done();
+}
+
+SettleReads SqlStore::settleReads(Id player, Time before, int pointsPerRight, const std::vector<std::string>& videoKinds) {
+    const std::string forced = dialect().forcedJoin;
+    const std::string leagueSql = leagueStateSql(forced);
+    const SqlValue leagueArgs[] = {before, before, before, player, pointsPerRight, pointsPerRight};
+    const std::string factsSql = badgeFactsSql(forced, videoKinds.size());
+    const auto factsArgs = badgeFactsArgs(player, videoKinds);
+    SettleReads out;
+    BadgeFactsReader facts;
+    const SqlRead reads[] = {{leagueSql, leagueArgs, [&](const SqlRow& r) { readLeagueState(r, out.league); }},
+                             {factsSql, factsArgs, [&](const SqlRow& r) { facts.row(r); }}};
+    Conn c(*this);
+    c->runReads(reads);
+    out.badges = facts.done();
     return out;
 }
 

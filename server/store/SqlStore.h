@@ -102,6 +102,8 @@ public:
     void insertLeagueResult(const LeagueResultRow& row) override;
     void putBadge(Id player, const BadgeRow& row) override;
     BadgeFacts badgeFacts(Id player, const std::vector<std::string>& videoKinds) override;
+    SettleReads settleReads(Id player, Time before, int pointsPerRight,
+                            const std::vector<std::string>& videoKinds) override;
     void putAnswerTally(Id player, const AnswerTallyRow& row) override;
     void putAnswerTally(Id player, const AnswerTallyRow& row, const std::set<std::string>& changed) override;
     void insertSpin(Id player, const std::string& prize, Time when) override;

@@ -3,11 +3,14 @@
 // a PostgreSQL schema, as two processes would.
 #include "tests/server/Support.h"
 
+#include "server/core/Badges.h"
+#include "server/core/Leagues.h"
 #include "server/core/Rewards.h"
 #include "server/store/PgStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -127,6 +130,31 @@ TEST(SharedStore, AReadSeesTheTransactionsOwnWritesAndTheNextTransactionSeesOthe
     });
     b.setCoins(me, 3);
     a.store().transaction([&] { EXPECT_EQ(a.store().findPlayer(me)->coins, 3); });
+}
+
+// Reads sent together go out after the writes held back before them, and one made again after
+// a write is read again, not answered from the first time.
+TEST(SharedStore, ReadsSentTogetherSeeTheWritesBeforeThem) {
+    World w;
+    const Id me = w.guest("batch");
+    const Time cutoff = w.s().leagues.weekEnd();
+    const auto& kinds = Badges::videoKinds();
+    w.store().transaction([&] {
+        const SettleReads first = w.store().settleReads(me, cutoff, league::kPointsPerRight, kinds);
+        ASSERT_TRUE(first.league);
+        w.store().setLeaguePoints(me, first.league->exp + 40, 7);
+        w.store().putBadge(me, {"paris", true, true, 100});
+        const SettleReads again = w.store().settleReads(me, cutoff, league::kPointsPerRight, kinds);
+        ASSERT_TRUE(again.league);
+        EXPECT_EQ(again.league->exp, first.league->exp + 40);
+        EXPECT_EQ(again.league->rank, 7);
+        const auto paris = std::find_if(again.badges.badges.begin(), again.badges.badges.end(),
+                                        [](const BadgeRow& b) { return b.badgeId == "paris"; });
+        ASSERT_NE(paris, again.badges.badges.end());
+        EXPECT_TRUE(paris->seen);
+        EXPECT_EQ(paris->percent, 100);
+        EXPECT_EQ(again.badges.badges.size(), first.badges.badges.size());
+    });
 }
 
 // PostgreSQL holds a whole-row update back until the transaction's next statement or COMMIT:
