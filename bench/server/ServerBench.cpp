@@ -69,7 +69,7 @@ struct Settings {
     int requests = 400;       // players/infos per client
     int cycles = 60;          // answer cycles per client
     int connections = 10000;  // keep-alive connections, and as many push streams
-    int threads = 4;          // the server's worker threads
+    int threads = -1;         // the server's worker threads; -1: its default
     std::string serverCpus = "0,1";
     std::string loadCpus;  // default: every other core
     std::string server = QUIZ_SERVER_BINARY;
@@ -742,8 +742,8 @@ std::vector<std::string> serverArgs(const Settings& s, const std::filesystem::pa
                                      "--data-dir",    (dir / name).string(),
                                      "--listen",      "127.0.0.1:" + std::to_string(port),
                                      "--assets",      QUIZ_ASSETS_DIR,
-                                     "--threads",     std::to_string(s.threads),
                                      "--max-streams", std::to_string(s.connections + 100)};
+    if (s.threads >= 0) args.insert(args.end(), {"--threads", std::to_string(s.threads)});
     // An older build (--server) may not know every option.
     std::string help;
     if (FILE* p = popen(("'" + s.server + "' --help").c_str(), "r")) {
@@ -808,7 +808,7 @@ int main(int argc, char** argv) {
             "  --requests N     players/infos requests per client (default {})\n"
             "  --cycles N       answer cycles per client (default {})\n"
             "  --connections N  keep-alive connections, and as many push streams, at once (default {}; 0: none)\n"
-            "  --threads N      the server's worker threads (default {})\n"
+            "  --threads N      the server's worker threads (default: the server's own)\n"
             "  --server-cpus L  cores the servers run on (default {})\n"
             "  --load-cpus L    cores the load runs on (default: every other one)\n"
             "  --server PATH    another quiz-server build to measure\n"
@@ -819,7 +819,7 @@ int main(int argc, char** argv) {
             "  --only infos     only players/infos (HTTP and HTTPS), the bare servers and country_by_ip\n"
             "  --only answers   only the answer cycle over HTTP (synchronous=NORMAL), to compare builds\n"
             "  (QUIZ_TEST_PG_PID, from tools/with-postgres.sh: PostgreSQL's CPU is shown too)\n",
-            s.clients, s.requests, s.cycles, s.connections, s.threads, s.serverCpus);
+            s.clients, s.requests, s.cycles, s.connections, s.serverCpus);
     };
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
@@ -878,7 +878,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    fmt::print("server on cores {}, load on cores {}, {} worker threads\n", s.serverCpus, s.loadCpus, s.threads);
+    fmt::print("server on cores {}, load on cores {}, {} worker threads\n", s.serverCpus, s.loadCpus,
+               s.threads >= 0 ? std::to_string(s.threads) : std::string("the server's default"));
 
     std::random_device rd;
     const auto dir = std::filesystem::temp_directory_path() / ("quiz-server-bench-" + std::to_string(rd()));

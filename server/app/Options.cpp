@@ -26,7 +26,7 @@ const char* kHelp =
     "  --assets DIR            game assets (default " QUIZ_ASSETS_DIR
     ")\n"
     "  --threads N             worker threads the requests run on, 0 for the network\n"
-    "                          threads (default 4)\n"
+    "                          threads (default 16 with SQLite, 4 with PostgreSQL)\n"
     "  --io-threads N          network threads (default one per core)\n"
     "  --max-streams N         open push streams at most (default 20000)\n"
     "  --max-per-address N     open connections from one address at most, 0 for any\n"

@@ -18,7 +18,7 @@ struct Options {
     std::optional<long long> grantAdmin;
     bool seed = false;
     std::string assets;
-    int threads = 4;
+    int threads = -1;  // the routes' workers, 0 for the network threads; -1: workers() chooses
     int ioThreads = 0;  // 0: one per core
     int maxStreams = 20000;
     int maxPerAddress = 1000;
@@ -31,6 +31,11 @@ struct Options {
     // (seconds since the epoch), in every process given the same value.
     std::optional<long long> frozenClock;
     bool anyCategory = false;  // solo games in any category, not only the one of the day
+
+    // SQLite commits the transactions that wait together at once, so more workers make larger
+    // groups and fewer commits; on PostgreSQL each worker holds a connection, and more of them
+    // only contend there.
+    int workers() const { return threads >= 0 ? threads : database.empty() ? 16 : 4; }
 };
 
 // None with `error` set (or empty for --help, with `help` filled).

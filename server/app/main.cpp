@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(o.dataDir);
         // Every thread that runs routes may hold a connection at once (the workers, or with
         // --threads 0 the network threads), and the timed jobs one more.
-        const int routeThreads = o.threads > 0 ? o.threads
+        const int routeThreads = o.workers() > 0 ? o.workers()
                                  : o.ioThreads > 0
                                      ? o.ioThreads
                                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             http.tlsCert = o.tlsCert;
             http.tlsKey = o.tlsKey;
         }
-        http.requestThreads = static_cast<size_t>(o.threads);
+        http.requestThreads = static_cast<size_t>(o.workers());
         http.maxPushStreams = static_cast<size_t>(o.maxStreams);
         http.ioThreads = static_cast<size_t>(o.ioThreads);
         http.maxConnectionsPerAddress = static_cast<size_t>(o.maxPerAddress);
