@@ -1,11 +1,13 @@
 #pragma once
 // The default store: one SQLite database in WAL mode. Calls are serialised on one connection;
 // a transaction holds the connection for its whole run. Transactions that queue while another
-// runs are committed together (group commit): each runs in a savepoint of its own, so one that
-// fails rolls back alone, and every caller returns once the shared commit is done; pages that
-// several of them write (a table's last leaf, an index's) go to the WAL once. The WAL is copied
-// back into the database (checkpointed) by a thread of its own, on a connection of its own, so
-// that a commit never waits for a checkpoint's copies and syncs while every other call waits.
+// runs are committed together (group commit): the thread that leads a group runs their
+// functions one after the other (so a function must not wait for another caller), each in a
+// savepoint of its own, so one that fails rolls back alone, and every caller returns once the
+// shared commit is done; pages that several of them write (a table's last leaf, an index's) go
+// to the WAL once. The WAL is copied back into the database (checkpointed) by a thread of its
+// own, on a connection of its own, so that a commit never waits for a checkpoint's copies and
+// syncs while every other call waits.
 #include "server/store/SqlStore.h"
 
 #include <atomic>
