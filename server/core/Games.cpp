@@ -134,9 +134,8 @@ SessionView Games::createDuel(Id player, const std::string& opponent, const std:
 }
 
 std::pair<SessionRow, std::vector<GameRow>> Games::requireParticipant(Id player, Id sessionId) {
-    auto s = store_.findSession(sessionId);
+    auto [s, games, none] = store_.sessionWithGames(sessionId, std::nullopt);
     if (!s) throw ApiError::notFound("no such game session");
-    auto games = store_.gamesOfSession(sessionId);
     const bool participant =
         std::any_of(games.begin(), games.end(), [&](const GameRow& g) { return g.playerId == player; });
     if (!participant) throw ApiError::forbidden("not a participant of this session");
@@ -245,8 +244,10 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         if (in.sessionId != 0 && in.sessionId != found->sessionId)
             throw ApiError::badRequest("game_id and session_id do not match");
         sessionId = found->sessionId;
-        SessionRow s = *store_.findSession(sessionId);
-        auto games = store_.gamesOfSession(sessionId);
+        // The session, its games and the player's row in one read.
+        auto read = store_.sessionWithGames(sessionId, player);
+        SessionRow s = *read.session;
+        auto games = std::move(read.games);
         auto me = std::find_if(games.begin(), games.end(), [&](const GameRow& g) { return g.id == in.gameId; });
         if (s.finished || me->state != kYourTurn) throw ApiError::conflict("it is not your turn");
         if (!me->pendingQuestion || *me->pendingQuestion != in.questionId)
@@ -255,7 +256,7 @@ SessionView Games::answer(Id player, const AnswerInput& in, const std::string& l
         if (!q) throw ApiError::conflict("that question is no longer in the bank");
 
         // Rows as read, so that only the columns the answer changes are written.
-        const auto storedPlayer = store_.findPlayer(player);
+        const auto& storedPlayer = read.player;
         if (!storedPlayer) throw ApiError::notFound("no such player");
         PlayerRow p = *storedPlayer;
         progression::settleLives(p, clock_.now());
@@ -426,15 +427,19 @@ SessionView Games::view(Id viewer, Id sessionId, const std::string& lang) {
 
 SessionView Games::build(Id viewer, Id sessionId, const std::string& lang) {
     SessionView v;
-    auto s = store_.findSession(sessionId);
+    // The session, its games and the viewer's row in one read.
+    auto read = store_.sessionWithGames(sessionId, viewer);
+    const auto& s = read.session;
     if (!s) throw ApiError::notFound("no such game session");
     v.session = *s;
     const Time now = clock_.now();
-    const auto games = store_.gamesOfSession(sessionId);
+    const auto& games = read.games;
     for (const auto& g : games) {
         GameView gv;
         gv.game = g;
-        gv.player = players_.view(g.playerId, g.playerId == viewer, lang);
+        // Nothing is written before the viewer's record is built: the row read above is current.
+        gv.player = g.playerId == viewer && read.player ? players_.view(*read.player, true, lang)
+                                                        : players_.view(g.playerId, g.playerId == viewer, lang);
         gv.poke = pokeAllowed(*s, g, now);
         gv.target = s->type == "SOLO" ? rules::kSoloQuestions : rules::kDuelTarget;
         for (const auto& [a, st] : store_.reviewedAnswersOfGame(g.id)) {

@@ -31,6 +31,9 @@ public:
     virtual void updateGame(const GameRow& row, const GameRow& before) = 0;
     virtual std::optional<GameRow> findGame(Id id) = 0;
     virtual std::vector<GameRow> gamesOfSession(Id sessionId) = 0;
+    // findSession and gamesOfSession, and findPlayer(player) when given, at once: an engine may
+    // send them together.
+    virtual SessionWithGames sessionWithGames(Id sessionId, std::optional<Id> player) = 0;
     // Solo games of the player in that category started at or after `since`.
     virtual int soloGamesSince(Id playerId, const std::string& category, Time since) = 0;
     // Duel sessions the player has not removed, most recent move first.

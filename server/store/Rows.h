@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quizserver {
 
@@ -94,6 +95,13 @@ struct GameRow {
     std::string pendingLang;
     Time pendingSince = 0;
     Time created = 0;
+};
+
+// A session with its games (and a player's row when asked for), read at once.
+struct SessionWithGames {
+    std::optional<SessionRow> session;
+    std::vector<GameRow> games;  // by id
+    std::optional<PlayerRow> player;
 };
 
 struct AnswerRow {

@@ -44,6 +44,30 @@ std::vector<GameRow> SqlStore::gamesOfSession(Id sessionId) {
     return gamesTable().rows(*c, "WHERE session_id=? ORDER BY id", sessionId);
 }
 
+SessionWithGames SqlStore::sessionWithGames(Id sessionId, std::optional<Id> player) {
+    // The statements of findSession, gamesOfSession and findPlayer, so that a later one of
+    // those in the transaction may be answered from these.
+    const std::string sessionSql = sessionsTable().select() + "WHERE id=?";
+    const std::string gamesSql = gamesTable().select() + "WHERE session_id=? ORDER BY id";
+    const std::string playerSql = playersTable().select() + "WHERE id=?";
+    const SqlValue sessionArgs[] = {sessionId};
+    const SqlValue playerArgs[] = {player.value_or(0)};
+    SessionWithGames out;
+    std::vector<SqlRead> reads = {
+        {sessionSql, sessionArgs,
+         [&](const SqlRow& r) {
+             if (!out.session) out.session = sessionsTable().read(r);
+         }},
+        {gamesSql, sessionArgs, [&](const SqlRow& r) { out.games.push_back(gamesTable().read(r)); }}};
+    if (player)
+        reads.push_back({playerSql, playerArgs, [&](const SqlRow& r) {
+                             if (!out.player) out.player = playersTable().read(r);
+                         }});
+    Conn c(*this);
+    c->runReads(reads);
+    return out;
+}
+
 int SqlStore::soloGamesSince(Id playerId, const std::string& category, Time since) {
     Conn c(*this);
     return c->count(

@@ -44,6 +44,7 @@ public:
     void updateGame(const GameRow& row, const GameRow& before) override;
     std::optional<GameRow> findGame(Id id) override;
     std::vector<GameRow> gamesOfSession(Id sessionId) override;
+    SessionWithGames sessionWithGames(Id sessionId, std::optional<Id> player) override;
     int soloGamesSince(Id playerId, const std::string& category, Time since) override;
     std::vector<Id> duelsOf(Id playerId) override;
     std::vector<Id> duelsAwaitingBots(Time before) override;
