@@ -130,11 +130,13 @@ Id SqlStore::lastAnswerId() {
 
 std::pair<int, Id> SqlStore::answersAfter(Id player, Id mark, Time before) {
     Conn c(*this);
-    // The mark is recent, so walk the answers after it rather than the player's history.
+    // The mark is recent, so walk the answers after it rather than the player's history. The
+    // cut-off is compared through `+0` so that no planner takes the index on created instead:
+    // the running week's end lies ahead of every answer, and that index walks them all.
     std::pair<int, Id> out{0, mark};
     c->each(
         std::string("SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?) FROM answers a ") + dialect().forcedJoin +
-            " games g ON g.id=a.game_id WHERE a.id>? AND a.created<? AND g.player_id=?",
+            " games g ON g.id=a.game_id WHERE a.id>? AND a.created+0<? AND g.player_id=?",
         [&](const SqlRow& r) {
             out = {r.int32(0), r.int64(1)};
         },
@@ -176,11 +178,12 @@ namespace {
 // The league state's statement; its arguments: the cut-off three times, the player, the points
 // per right answer twice.
 std::string leagueStateSql(const std::string& forced) {
-    // After the mark, walk the newest answers of everyone (few); the duels' check walks the
-    // player's finished duels as counting them would. Materialised, so that each subquery runs
-    // once, not once for every member the place is counted over.
+    // After the mark, walk the newest answers of everyone (few), as answersAfter does (and for
+    // the same reason compares the cut-off through `+0`); the duels' check walks the player's
+    // finished duels as counting them would. Materialised, so that each subquery runs once,
+    // not once for every member the place is counted over.
     const std::string afterMark = "FROM answers a " + forced +
-                                  " games g ON g.id=a.game_id WHERE a.id>m.answer_mark AND a.created<? AND "
+                                  " games g ON g.id=a.game_id WHERE a.id>m.answer_mark AND a.created+0<? AND "
                                   "g.player_id=p.id";
     const std::string points = "x.league_exp+?*x.right_after";
     return
