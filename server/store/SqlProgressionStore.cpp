@@ -317,14 +317,17 @@ std::string badgeFactsSql(const std::string& forced, size_t kindCount) {
         " UNION ALL " +
         factBranch(2, "0", "0", {"right_answers"}, "category", "FROM badge_category_tallies WHERE player_id=?") +
         // 3: the answers above the tally's mark: from a mark, walk the newest answers of everyone
-        // (few); without one, the player's games
+        // (few), by id between the mark and the last answer (bounded on both sides, PostgreSQL
+        // plans a range of the key; with the lower bound alone it reads every answer); without
+        // one, the player's games
         " UNION ALL " +
         factBranch(3, "a.id", "0",
                    {"a.game_id", "a.question_id", "a.correct", "CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END"},
                    "NULL",
-                   "FROM badge_tallies t " + forced + " answers a ON a.id>t.answer_mark " + forced +
-                       " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id "
-                       "WHERE t.player_id=? AND t.answer_mark>0 AND g.player_id=?") +
+                   "FROM answers a " + forced +
+                       " games g ON g.id=a.game_id JOIN sessions s ON s.id=g.session_id WHERE a.id>(SELECT "
+                       "answer_mark FROM badge_tallies WHERE player_id=? AND answer_mark>0) AND "
+                       "a.id<=(SELECT MAX(id) FROM answers) AND g.player_id=?") +
         " UNION ALL " +
         factBranch(3, "a.id", "0",
                    {"a.game_id", "a.question_id", "a.correct", "CASE WHEN s.type='MULTIPLAYER' THEN 1 ELSE 0 END"},
