@@ -130,13 +130,15 @@ Id SqlStore::lastAnswerId() {
 
 std::pair<int, Id> SqlStore::answersAfter(Id player, Id mark, Time before) {
     Conn c(*this);
-    // The mark is recent, so walk the answers after it rather than the player's history. The
+    // The mark is recent, so walk the answers after it rather than the player's history: by id
+    // up to the last answer (bounded on both sides, PostgreSQL plans a range of the key). The
     // cut-off is compared through `+0` so that no planner takes the index on created instead:
     // the running week's end lies ahead of every answer, and that index walks them all.
     std::pair<int, Id> out{0, mark};
     c->each(
         std::string("SELECT COALESCE(SUM(a.correct),0), COALESCE(MAX(a.id),?) FROM answers a ") + dialect().forcedJoin +
-            " games g ON g.id=a.game_id WHERE a.id>? AND a.created+0<? AND g.player_id=?",
+            " games g ON g.id=a.game_id WHERE a.id>? AND a.id<=(SELECT MAX(id) FROM answers) AND a.created+0<? AND "
+            "g.player_id=?",
         [&](const SqlRow& r) {
             out = {r.int32(0), r.int64(1)};
         },
