@@ -22,12 +22,9 @@ public:
     virtual void updatePlayer(const PlayerRow& row, const PlayerRow& before) = 0;
     virtual std::optional<PlayerRow> findPlayer(Id id) = 0;
     virtual int countPlayers() = 0;
-    // Players ahead of one with `exp` and `id` in the overall leaderboard order (exp
-    // descending, then id), among all players or those of `country`.
-    virtual int playersAhead(Id id, int exp) = 0;
-    virtual int playersAheadIn(const std::string& country, Id id, int exp) = 0;
-    // isAdministrator, playersAhead, playersAheadIn (when `country` is given) and the solo games
-    // of `category` created at or after `since`, in one read.
+    // isAdministrator; the players ahead of one with `exp` and `id` in the overall leaderboard
+    // order (exp descending, then id), among all players and among those of `country` (when
+    // given); and the solo games of `category` created at or after `since`: in one read.
     virtual SelfCounts selfCounts(Id id, int exp, const std::optional<std::string>& country,
                                   const std::string& category, Time since) = 0;
     virtual void touchPlayer(Id id, Time when) = 0;

@@ -37,23 +37,12 @@ int SqlStore::countPlayers() {
     return c->count("SELECT COUNT(*) FROM players");
 }
 
-int SqlStore::playersAhead(Id id, int exp) {
-    Conn c(*this);
-    return c->count("SELECT COUNT(*) FROM players WHERE exp >= ? AND (exp > ? OR id < ?)", exp, exp, id);
-}
-
-int SqlStore::playersAheadIn(const std::string& country, Id id, int exp) {
-    Conn c(*this);
-    return c->count("SELECT COUNT(*) FROM players WHERE country_id = ? AND exp >= ? AND (exp > ? OR id < ?)", country,
-                    exp, exp, id);
-}
-
 SelfCounts SqlStore::selfCounts(Id id, int exp, const std::optional<std::string>& country,
                                 const std::string& category, Time since) {
     Conn c(*this);
     SelfCounts out;
-    // The statements of isAdministrator, playersAhead, playersAheadIn and soloGamesSince as
-    // subqueries: each keeps its index.
+    // The administrator check, the two rank counts and the solo games count as subqueries: each
+    // keeps its index.
     c->each(
         "SELECT CASE WHEN EXISTS (SELECT 1 FROM administrators WHERE player_id=?) THEN 1 ELSE 0 END, "
         "(SELECT COUNT(*) FROM players WHERE exp >= ? AND (exp > ? OR id < ?)), "

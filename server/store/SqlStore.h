@@ -14,8 +14,6 @@ public:
     void updatePlayer(const PlayerRow& row, const PlayerRow& before) override;
     std::optional<PlayerRow> findPlayer(Id id) override;
     int countPlayers() override;
-    int playersAhead(Id id, int exp) override;
-    int playersAheadIn(const std::string& country, Id id, int exp) override;
     SelfCounts selfCounts(Id id, int exp, const std::optional<std::string>& country, const std::string& category,
                           Time since) override;
     void touchPlayer(Id id, Time when) override;
