@@ -120,14 +120,16 @@ TEST_F(Offscreen, SvgSpritesRasteriseAtTheDrawnSize) {
     EXPECT_EQ(r->pixel(60, 20), (Pixel{0, 0, 255}));
 }
 
+// A white disc filling its 128 x 128 box.
+constexpr const char* kDiscSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" )"
+                                 R"(viewBox="0 0 128 128"><circle cx="64" cy="64" r="64" fill="#FFFFFF"/></svg>)";
+
 // Large sizes drawn through filtered copies share the sprite's larger raster, up to three size
 // steps down; smaller sizes, and draws that sample texels unfiltered, keep rasters of their own.
 TEST(Sprites, LargeCopiedSizesShareOneRaster) {
-    constexpr const char* kDisc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" )"
-                                  R"(viewBox="0 0 128 128"><circle cx="64" cy="64" r="64" fill="#FFFFFF"/></svg>)";
     auto r = Renderer::createOffscreen(600, 600);
     ASSERT_TRUE(r);
-    auto disc = Sprite::fromBytes(kDisc, "test/disc");
+    auto disc = Sprite::fromBytes(kDiscSvg, "test/disc");
     ASSERT_TRUE(disc);
     r->beginFrame(Color::black());
     auto* big = r->spriteTexture(*disc, 860, 860, true);
@@ -157,11 +159,9 @@ TEST(Sprites, LargeCopiedSizesShareOneRaster) {
 // Once a larger raster is made, the smaller ones it can stand for are dropped; a raster that an
 // unfiltered draw asked for stays.
 TEST(Sprites, ALargerRasterReplacesTheSmallerCopiedOnes) {
-    constexpr const char* kDisc = R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" )"
-                                  R"(viewBox="0 0 128 128"><circle cx="64" cy="64" r="64" fill="#FFFFFF"/></svg>)";
     auto r = Renderer::createOffscreen(100, 100);
     ASSERT_TRUE(r);
-    auto disc = Sprite::fromBytes(kDisc, "test/disc");
+    auto disc = Sprite::fromBytes(kDiscSvg, "test/disc");
     ASSERT_TRUE(disc);
     r->beginFrame(Color::black());
     ASSERT_TRUE(r->spriteTexture(*disc, 600, 600, true));
